@@ -1,0 +1,32 @@
+# make run [ARGS=s] | make test | make bench | make assets
+JOBS := $(shell nproc)
+
+.PHONY: run test bench assets release debug
+
+release:
+	@tools/install-deps build
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/release -j$(JOBS)
+
+debug:
+	@tools/install-deps build
+	@cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DQUIMBARONE_SANITIZE=ON >/dev/null
+	@cmake --build build/debug -j$(JOBS)
+
+run: release
+	./build/release/quimbarone $(ARGS)
+
+test: debug
+	cd build/debug && ctest --output-on-failure -j$(JOBS)
+
+bench:
+	@tools/install-deps bench
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUIMBARONE_BENCH=ON >/dev/null
+	@cmake --build build/release -j$(JOBS)
+	./build/release/quimbarone-bench
+	bench/whole-run build/release/quimbarone-capture
+	bench/live-pacing build/release/quimbarone
+
+assets:
+	@tools/install-deps assets
+	tools/assets/generate

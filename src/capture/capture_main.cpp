@@ -1,0 +1,164 @@
+// quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
+// seen: one PNG per tick and a timeline of the run.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/png.h"
+#include "platform/signals.h"
+#include "platform/text_render.h"
+#include "platform/virtual_backend.h"
+#include "setup/program.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
+    "Runs the demo on a virtual clock and writes OUTDIR/frames/NNNNNN.png (what tick N showed)\n"
+    "and OUTDIR/timeline.tsv (tick, ms, event). The exit status is the demo's.\n"
+    "  --seed N         seed of the random generator (default 1)\n"
+    "  --key CODE@TICK  put CODE in the key buffer at that tick (0:59@TICK for a two-code key);\n"
+    "                   repeatable\n"
+    "  --ticks A-B      write only the frames of ticks A to B\n"
+    "  --no-frames      write no frames\n"
+    "  --help           this text\n";
+
+struct Options {
+  std::filesystem::path out;
+  VirtualOptions run;
+  bool frames = true;
+  std::int64_t firstTick = 1;
+  std::int64_t lastTick = INT64_MAX;
+  std::string tail;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "quimbarone-capture: %s\n%s", message.c_str(), Usage);
+  std::exit(2);
+}
+
+std::int64_t Number(const std::string& text, const std::string& what) {
+  std::size_t used = 0;
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < 0) Fail("bad " + what + ": " + text);
+  return value;
+}
+
+std::uint8_t Code(const std::string& text) {
+  std::int64_t value = Number(text, "key code");
+  if (value > 255) Fail("bad key code: " + text);
+  return static_cast<std::uint8_t>(value);
+}
+
+void AddKey(Options& options, const std::string& spec) {
+  std::size_t at = spec.find('@');
+  if (at == std::string::npos) Fail("--key takes CODE@TICK: " + spec);
+  std::string codes = spec.substr(0, at);
+  std::int64_t tick = Number(spec.substr(at + 1), "tick");
+  std::vector<std::uint8_t> key;
+  std::size_t colon = codes.find(':');
+  if (colon == std::string::npos) {
+    key = {Code(codes)};
+  } else {
+    key = {Code(codes.substr(0, colon)), Code(codes.substr(colon + 1))};
+  }
+  options.run.keys.emplace(tick, key);
+}
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool haveOut = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) Fail(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--help") {
+      std::fputs(Usage, stdout);
+      std::exit(0);
+    } else if (a == "--seed") {
+      options.run.seed = static_cast<std::uint64_t>(Number(value(), "seed"));
+    } else if (a == "--key") {
+      AddKey(options, value());
+    } else if (a == "--ticks") {
+      const std::string& range = value();
+      std::size_t dash = range.find('-');
+      if (dash == std::string::npos) Fail("--ticks takes A-B: " + range);
+      options.firstTick = Number(range.substr(0, dash), "tick");
+      options.lastTick = Number(range.substr(dash + 1), "tick");
+    } else if (a == "--no-frames") {
+      options.frames = false;
+    } else if (a == "--") {
+      for (std::size_t j = i + 1; j < args.size(); ++j) {
+        options.tail += (j > i + 1 ? " " : "") + args[j];
+      }
+      break;
+    } else if (!a.empty() && a[0] == '-') {
+      Fail("unknown option " + a);
+    } else if (!haveOut) {
+      options.out = a;
+      haveOut = true;
+    } else {
+      Fail("more than one OUTDIR");
+    }
+  }
+  if (!haveOut) Fail("no OUTDIR");
+  return options;
+}
+
+std::string FrameName(std::int64_t tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = Parse(argc, argv);
+  std::filesystem::path frames = options.out / "frames";
+  std::error_code error;
+  std::filesystem::create_directories(options.frames ? frames : options.out, error);
+  if (error) Fail("cannot create " + options.out.string() + ": " + error.message());
+  std::ofstream timeline(options.out / "timeline.tsv");
+  if (!timeline) Fail("cannot write " + (options.out / "timeline.tsv").string());
+
+  std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+  if (options.frames) {
+    options.run.onLatch = [&](const LatchedFrame& frame) {
+      if (frame.tick < options.firstTick || frame.tick > options.lastTick) return;
+      std::string path = (frames / FrameName(frame.tick)).string();
+      bool written = false;
+      if (frame.textMode) {
+        RenderTextScreen(*frame.text, frame.tick, rgb);
+        written = WriteRgbPng(path, rgb.data(), TextPixelWidth, TextPixelHeight);
+      } else {
+        written = WriteIndexedPng(path, frame.pixels, ScreenWidth, ScreenHeight, *frame.palette);
+      }
+      if (!written) {
+        std::fprintf(stderr, "quimbarone-capture: cannot write %s\n", path.c_str());
+        std::exit(1);
+      }
+    };
+  }
+  options.run.onEvent = [&](std::int64_t tick, std::int64_t ms, std::string_view event) {
+    timeline << tick << '\t' << ms << '\t' << event << '\n';
+    timeline.flush();
+  };
+
+  auto backend = MakeVirtualBackend(std::move(options.run));
+  UseBackend(backend.get());
+  InstallSignalHandlers();
+  return RunProgram(options.tail);
+}

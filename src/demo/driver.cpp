@@ -1,0 +1,41 @@
+#include "demo/driver.h"
+
+#include <array>
+#include <string>
+
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "screen/palette.h"
+#include "setup/end_screen.h"
+
+std::int16_t FrameCounter = 0;
+std::int16_t WalkerX = 0;
+std::int16_t WalkerY = 0;
+int WalkerFrame = 0;
+
+namespace {
+
+struct Scene {
+  const char* name;
+  void (*play)();
+};
+
+// The demo, in order.
+constexpr std::array<Scene, 0> SceneTable{};
+
+}  // namespace
+
+void FrameTick() {
+  WaitRetrace();
+  if (KeyWaiting() && ReadKey() == 27) EndScreen();
+}
+
+void RunDemo() {
+  FrameCounter = WalkerX = WalkerY = 0;
+  WalkerFrame = 0;
+  for (const Scene& scene : SceneTable) {
+    Announce(std::string("scene ") + scene.name);
+    scene.play();
+  }
+  EndScreen();
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+// The same machine on a clock that jumps instantly: a whole run takes a moment and, with a
+// fixed seed, is the same every time.
+struct VirtualOptions {
+  std::uint64_t seed = 1;
+  // Key codes put in the buffer when the tick is latched (tick 0: when the window opens).
+  std::multimap<std::int64_t, std::vector<std::uint8_t>> keys;
+  std::function<void(const LatchedFrame&)> onLatch;
+  std::function<void(std::int64_t tick, std::int64_t milliseconds, std::string_view event)> onEvent;
+};
+
+std::unique_ptr<Backend> MakeVirtualBackend(VirtualOptions options);

@@ -1,0 +1,9 @@
+#include "setup/end_screen.h"
+
+#include "platform/exit.h"
+#include "screen/pages.h"
+
+void EndScreen() {
+  SetTextMode();
+  ExitProgram(0);
+}
