@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "demo/scenes.h"
+#include "demo/tables.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "screen/palette.h"
@@ -21,7 +23,12 @@ struct Scene {
 };
 
 // The demo, in order.
-constexpr std::array<Scene, 0> SceneTable{};
+constexpr std::array SceneTable{
+    Scene{"fire-title", PlayFireTitle}, Scene{"picture-slide", PlayPictureSlide},
+    Scene{"settle", PlaySettle},        Scene{"ripple", PlayRipple},
+    Scene{"sweep", PlaySweep},          Scene{"growth", PlayGrowth},
+    Scene{"wipes", PlayWipes},          Scene{"finale", PlayFinale},
+};
 
 }  // namespace
 
@@ -31,8 +38,7 @@ void FrameTick() {
 }
 
 void RunDemo() {
-  FrameCounter = WalkerX = WalkerY = 0;
-  WalkerFrame = 0;
+  InitTablesAndPalettes();
   for (const Scene& scene : SceneTable) {
     Announce(std::string("scene ") + scene.name);
     scene.play();

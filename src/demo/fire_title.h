@@ -1,0 +1,7 @@
+#pragma once
+#include "screen/pages.h"
+
+// The shaded bar over columns 0..41: colours 32 -> 52 -> 32 from left to right.
+void DrawSideBar(Page page);
+// The banner's letters, upright in columns 6..35: the source page darkened by the banner value.
+void DrawBannerOver(Page source, Page target);

@@ -1,0 +1,3 @@
+#include "demo/scenes.h"
+
+void PlayRipple() {}
