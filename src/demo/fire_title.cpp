@@ -1,6 +1,113 @@
 #include "demo/fire_title.h"
-#include "demo/scenes.h"
 
-void DrawSideBar(Page) {}
-void DrawBannerOver(Page, Page) {}
-void PlayFireTitle() {}
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "demo/drawing.h"
+#include "demo/driver.h"
+#include "demo/scenes.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "screen/draw.h"
+#include "setup/assets.h"
+
+namespace {
+
+// A title line flies up 4 rows a frame from below the page and stops at its rest row; the flying
+// row is flyBase - 4 * FrameCounter, which meets the rest row exactly at restFrom.
+struct TitleLine {
+  std::string_view text;
+  int from;
+  int column;
+  int flyBase;
+  int rest;
+  int restFrom;
+};
+
+constexpr std::array TitleText{
+    TitleLine{"Q u i m b a r o n e", 96, 80, 600, 8, 148},
+    TitleLine{"featuring", 116, 130, 680, 48, 158},
+    TitleLine{"Ansel Murrowk", 146, 110, 800, 96, 176},
+    TitleLine{"and", 206, 160, 1040, 128, 228},
+    TitleLine{"Loppa Strindel", 226, 110, 1120, 160, 240},
+};
+
+}  // namespace
+
+void DrawSideBar(Page page) {
+  for (int i = 0; i <= 20; ++i) DrawLine(i, 0, i, 199, static_cast<std::uint8_t>(32 + i), page);
+  for (int i = 0; i <= 20; ++i) {
+    DrawLine(41 - i, 0, 41 - i, 199, static_cast<std::uint8_t>(32 + i), page);
+  }
+}
+
+void DrawBannerOver(Page source, Page target) {
+  for (int c = 0; c < 30; ++c) {
+    for (int r = 0; r < 192; ++r) {
+      std::uint8_t b = Banner[192 * c + r];
+      if (b == 0) continue;
+      PutPixel(6 + c, 195 - r, static_cast<std::uint8_t>(GetPixel(6 + c, 195 - r, source) - b),
+               target);
+    }
+  }
+}
+
+void RaiseFireRows(Page page, int sway) {
+  for (int y = 196; y <= 199; ++y) {
+    for (int x = 0; x <= 319; ++x) {
+      // Columns -1 and 320 read the neighbouring rows' end bytes, on purpose.
+      int sum = GetPixel(x + sway, y - 1, page) + GetPixel(x + 1, y - 1, page) +
+                GetPixel(x, y - 1, page) + GetPixel(x - 1, y - 1, page);
+      // trunc(sum / 4 + u / 2) - 2 with u in [0, 1): only a remainder of 3 can round up.
+      double u = RandomReal();
+      int v = sum / 4 - 2;
+      if (sum % 4 == 3 && u >= 0.5) v += 1;
+      if (v < 10) v = 58;
+      if (v > 58) v = 10;
+      PutPixel(x, y, static_cast<std::uint8_t>(v + Random(6)), page);
+    }
+  }
+}
+
+void PlayFireTitle() {
+  ClearPage(44, WorkPage);
+  ClearPage(48, Screen);
+  FrameCounter = static_cast<std::int16_t>(-250 - Random(25));
+  WalkerX = 320;
+  WalkerY = 160;
+  WalkerFrame = 0;
+
+  while (true) {
+    ++FrameCounter;
+    int sway = static_cast<int>(25 * std::sin(FrameCounter / 50.0));
+    // Up three rows and sideways: the source always lies ahead of the destination.
+    MoveBytes(WorkPage, 960 + sway, WorkPage, 0, 62720);
+    RaiseFireRows(WorkPage, sway);
+    CopyPage(WorkPage, BackPage);
+    DrawSideBar(BackPage);
+    DrawBannerOver(WorkPage, BackPage);
+    if (FrameCounter >= 251) CopyPage(BackPage, KeepPage);
+    for (const TitleLine& line : TitleText) {
+      if (FrameCounter < line.from) continue;
+      int row = FrameCounter < line.restFrom ? line.flyBase - 4 * FrameCounter : line.rest;
+      DrawText(line.text, line.column, row, SubtractStyle, BackPage);
+    }
+    if (FrameCounter >= 176) {
+      DrawWalker(BackPage, WalkerX, 160, Orientation::Mirrored, 42);
+      StepWalkerFrame();
+      WalkerX -= 4;
+      if (WalkerX <= 0) WalkerX = 320;
+    }
+    FrameTick();
+    // The opening shows only the banner window, with the fire building up behind it.
+    if (FrameCounter <= -150) {
+      DrawBannerOver(WorkPage, Screen);
+    } else {
+      CopyPage(BackPage, Screen);
+    }
+    // Only looks: the key stays for the next scene's frames to read.
+    if ((KeyWaiting() && FrameCounter > 250) || (FrameCounter >= 300 && WalkerX < 10)) break;
+  }
+}

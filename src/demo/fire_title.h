@@ -5,3 +5,5 @@
 void DrawSideBar(Page page);
 // The banner's letters, upright in columns 6..35: the source page darkened by the banner value.
 void DrawBannerOver(Page source, Page target);
+// Rows 196..199 of the fire, each pixel from the four above it, one of them shifted by sway.
+void RaiseFireRows(Page page, int sway);
