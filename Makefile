@@ -25,7 +25,7 @@ bench:
 	@cmake --build build/release -j$(JOBS)
 	./build/release/quimbarone-bench
 	bench/whole-run build/release/quimbarone-capture
-	bench/live-pacing build/release/quimbarone
+	bench/live-pacing build/release/quimbarone-pacing
 
 assets:
 	@tools/install-deps assets

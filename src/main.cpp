@@ -7,7 +7,10 @@
 
 int main(int argc, char** argv) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) tail += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
   auto backend = MakeLiveBackend();
   UseBackend(backend.get());
   InstallSignalHandlers();

@@ -101,7 +101,8 @@ Options Parse(int argc, char** argv) {
       options.frames = false;
     } else if (a == "--") {
       for (std::size_t j = i + 1; j < args.size(); ++j) {
-        options.tail += (j > i + 1 ? " " : "") + args[j];
+        if (j > i + 1) options.tail += ' ';
+        options.tail += args[j];
       }
       break;
     } else if (!a.empty() && a[0] == '-') {
