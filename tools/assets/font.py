@@ -1,9 +1,9 @@
 """Builds assets/font.rle: the shaded bitmap font of the demo's texts.
 
-The letters come from DejaVu Sans Condensed Bold, drawn large, squeezed sideways to fit the demo's narrow
-pen advances and sampled down to the 16 x 27 cell. The strokes are then shaded as a bevel lit from
-the upper left: stroke value 1 on the lit edge, 4 on the shadowed edge, 2 and 3 on the face. The
-demo adds one to every stroke value and draws an outline of value 1 around the strokes.
+The letters come from DejaVu Sans Condensed Bold, drawn large, squeezed sideways to fit the
+demo's narrow pen advances and sampled down to the 16 x 27 cell. The strokes are then shaded as a
+bevel lit from the upper left: stroke value 1 on the lit edge, 4 on the shadowed edge, 2 and 3 on
+the face. The demo adds one to every stroke value and draws an outline of value 1 around them.
 """
 
 import sys
@@ -20,8 +20,7 @@ OVERSAMPLE = 8
 EM = 24.6             # pixels per em: capitals 18 rows tall
 BASELINE = 20         # first row below the capitals
 SQUEEZE = 0.62        # sideways scale of every glyph
-BOLDER_X, BOLDER_Y = 1, 1    # extra stroke width each side, in oversampled pixels
-COVERAGE = 0.48       # share of a pixel the outline font must cover to ink it
+COVERAGE = 0.42       # share of a pixel the outline font must cover to ink it
 FIRST_COL, LAST_COL = 1, 14   # ink stays clear of the cell edges so the outline fits
 # Glyphs whose weight sits on one side, moved so the gaps to their neighbours look even.
 NUDGE = {"r": 1}
@@ -47,16 +46,13 @@ def widest_ink(ch):
 
 
 def coverage(font, ch):
-    """Ink coverage of ch, one row per cell row, columns at the squeezed scale (floats 0..1).
-
-    Returns the coverage and the column of the pen origin within it.
-    """
+    """Ink coverage (0..1) of ch, one row per cell row, squeezed to fit its pen advance."""
     size = int(EM * OVERSAMPLE)
-    ascent, descent = font.getmetrics()
+    ascent, _ = font.getmetrics()
     canvas = Image.new("L", (3 * size, rle.GLYPH_H * OVERSAMPLE), 0)
     top = BASELINE * OVERSAMPLE - ascent
     ImageDraw.Draw(canvas).text((size, top), ch, font=font, fill=255)
-    ink = embolden(np.asarray(canvas, dtype=np.float64) / 255.0)
+    ink = np.asarray(canvas, dtype=np.float64) / 255.0
     cols = np.nonzero(ink.max(axis=0) > 0)[0]
     left, right = cols[0], cols[-1] + 1
     natural = (right - left) / OVERSAMPLE
@@ -65,17 +61,6 @@ def coverage(font, ch):
     strip = Image.fromarray((ink[:, left:right] * 255).astype(np.uint8))
     small = strip.resize((width, rle.GLYPH_H), Image.BOX)
     return np.asarray(small, dtype=np.float64) / 255.0
-
-
-def embolden(ink):
-    """Thickens the strokes so they keep about three pixels after the sideways squeeze."""
-    for axis, reach in ((1, BOLDER_X), (0, BOLDER_Y)):
-        grown = ink.copy()
-        for d in range(1, reach + 1):
-            grown = np.maximum(grown, np.roll(ink, d, axis))
-            grown = np.maximum(grown, np.roll(ink, -d, axis))
-        ink = grown
-    return ink
 
 
 def place(ch, cov):
@@ -96,8 +81,8 @@ def bevel(mask):
     """Stroke values 1..4 of a bevel lit from the upper left.
 
     An edge pixel is lit when more of its open sides face up or left than down or right, and in
-    shadow when more face down or right. The face is split the same way by looking two pixels
-    out, which gives wide strokes a softer second step.
+    shadow when more face down or right. The face inside is split the same way by looking one
+    pixel further out, which gives wide strokes a softer second step.
     """
     empty = ~np.pad(mask, 2)
 

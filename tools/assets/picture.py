@@ -1,8 +1,8 @@
 """Builds assets/picture.rle and assets/picture_palette.bin: the portrait of the picture scenes.
 
-The source is scikit-image's photograph of Chelsea the cat (CC0). It is cropped to the cat's face,
-toned warm, set in an oval, quantised to the 151 picture colours (a handful of them fixed, the
-rest found by k-means) and dithered with a gentle Floyd-Steinberg pass.
+The source is scikit-image's photograph of Chelsea the cat (CC0). It is cropped to the cat's
+head, toned warm, set in a rounded frame, quantised to the 151 picture colours (a handful of them
+fixed, the rest found by k-means) and dithered with a gentle Floyd-Steinberg pass.
 """
 
 import sys

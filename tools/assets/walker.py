@@ -146,6 +146,7 @@ def arm_parts(canvas, shoulder, swing):
 
 
 def frame(index):
+    """Frame index of the cycle as colours, 101 where it is clear."""
     canvas = Canvas()
     phase = index / FRAMES
     near_phase, far_phase = phase, (phase + 0.5) % 1.0
