@@ -71,6 +71,29 @@ void RaiseFireRows(Page page, int sway) {
   }
 }
 
+void ComposeFireFrame() {
+  ++FrameCounter;
+  int sway = static_cast<int>(25 * std::sin(FrameCounter / 50.0));
+  // Up three rows and sideways: the source always lies ahead of the destination.
+  MoveBytes(WorkPage, 960 + sway, WorkPage, 0, 62720);
+  RaiseFireRows(WorkPage, sway);
+  CopyPage(WorkPage, BackPage);
+  DrawSideBar(BackPage);
+  DrawBannerOver(WorkPage, BackPage);
+  if (FrameCounter >= 251) CopyPage(BackPage, KeepPage);
+  for (const TitleLine& line : TitleText) {
+    if (FrameCounter < line.from) continue;
+    int row = FrameCounter < line.restFrom ? line.flyBase - 4 * FrameCounter : line.rest;
+    DrawText(line.text, line.column, row, SubtractStyle, BackPage);
+  }
+  if (FrameCounter >= 176) {
+    DrawWalker(BackPage, WalkerX, 160, Orientation::Mirrored, 42);
+    StepWalkerFrame();
+    WalkerX -= 4;
+    if (WalkerX <= 0) WalkerX = 320;
+  }
+}
+
 void PlayFireTitle() {
   ClearPage(44, WorkPage);
   ClearPage(48, Screen);
@@ -80,26 +103,7 @@ void PlayFireTitle() {
   WalkerFrame = 0;
 
   while (true) {
-    ++FrameCounter;
-    int sway = static_cast<int>(25 * std::sin(FrameCounter / 50.0));
-    // Up three rows and sideways: the source always lies ahead of the destination.
-    MoveBytes(WorkPage, 960 + sway, WorkPage, 0, 62720);
-    RaiseFireRows(WorkPage, sway);
-    CopyPage(WorkPage, BackPage);
-    DrawSideBar(BackPage);
-    DrawBannerOver(WorkPage, BackPage);
-    if (FrameCounter >= 251) CopyPage(BackPage, KeepPage);
-    for (const TitleLine& line : TitleText) {
-      if (FrameCounter < line.from) continue;
-      int row = FrameCounter < line.restFrom ? line.flyBase - 4 * FrameCounter : line.rest;
-      DrawText(line.text, line.column, row, SubtractStyle, BackPage);
-    }
-    if (FrameCounter >= 176) {
-      DrawWalker(BackPage, WalkerX, 160, Orientation::Mirrored, 42);
-      StepWalkerFrame();
-      WalkerX -= 4;
-      if (WalkerX <= 0) WalkerX = 320;
-    }
+    ComposeFireFrame();
     FrameTick();
     // The opening shows only the banner window, with the fire building up behind it.
     if (FrameCounter <= -150) {

@@ -7,3 +7,5 @@ void DrawSideBar(Page page);
 void DrawBannerOver(Page source, Page target);
 // Rows 196..199 of the fire, each pixel from the four above it, one of them shifted by sway.
 void RaiseFireRows(Page page, int sway);
+// One frame of the title up to its tick: the fire moved on, the frame composed on BackPage.
+void ComposeFireFrame();
