@@ -1,0 +1,21 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Shows a small image in the window, letterboxed to 4:3 and crisp: enlarged by whole factors
+// with hard pixel edges, and only the remainder smoothed (sharp bilinear).
+class Presentation {
+ public:
+  virtual ~Presentation() = default;
+  // Pixels are 0x00RRGGBB, row after row.
+  virtual void Show(const std::uint32_t* pixels, int width, int height) = 0;
+  // The window changed size or lost its drawing targets.
+  virtual void Resized() = 0;
+};
+
+// On a graphics card the card scales; with only a software renderer the CPU does it directly
+// into the window, which costs a fraction of what a software 3D pipeline does.
+std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, std::string& failure);
