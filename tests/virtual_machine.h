@@ -15,13 +15,17 @@
 struct VirtualMachine {
   std::vector<LatchedFrame> latched;  // pixels and palettes not kept: only ticks and modes
   std::vector<std::vector<std::uint8_t>> latchedPixels;
+  std::vector<Palette> latchedPalettes;  // kept with the pixels
   std::vector<std::string> events;
   std::unique_ptr<Backend> backend;
 
   explicit VirtualMachine(VirtualOptions options = {}, bool keepPixels = false) {
     options.onLatch = [this, keepPixels](const LatchedFrame& f) {
       latched.push_back(f);
-      if (keepPixels) latchedPixels.emplace_back(f.pixels, f.pixels + 64000);
+      if (keepPixels) {
+        latchedPixels.emplace_back(f.pixels, f.pixels + 64000);
+        latchedPalettes.push_back(*f.palette);
+      }
     };
     options.onEvent = [this](std::int64_t tick, std::int64_t, std::string_view e) {
       events.push_back(std::to_string(tick) + " " + std::string(e));
