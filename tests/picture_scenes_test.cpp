@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "demo/driver.h"
@@ -497,6 +498,76 @@ TEST(Sweep, ColumnsEnterOnlyOnceOnThePageAndSettleOnTheWave) {
   expectFrame(1, [](int x) { return x >= 317 ? 15 + WaveDy(x) : -1; });
   expectFrame(56, [](int x) { return x >= 97 && x <= 264 ? 15 + WaveDy(x) : -1; });
   expectFrame(126, [](int x) { return x >= 97 && x <= 264 ? 15 : -1; });
+}
+
+// A whole run with keys pressed at the given ticks: where each scene began and the end screen.
+struct DemoRun {
+  int status = -1;
+  std::map<std::string, std::int64_t> starts;
+  std::string lastScene;
+  std::int64_t textMode = -1;
+};
+
+DemoRun RunWithKeys(const std::multimap<std::int64_t, Bytes>& keys) {
+  VirtualOptions options;
+  options.keys = keys;
+  VirtualMachine machine(options);
+  DemoRun run;
+  run.status = RunProgram("s");
+  for (const std::string& line : machine.events) {
+    std::istringstream in(line);
+    std::int64_t tick;
+    std::string event, name;
+    in >> tick >> event >> name;
+    if (event == "scene") {
+      run.starts[name] = tick;
+      run.lastScene = name;
+    }
+    if (event == "text-mode") run.textMode = tick;
+  }
+  return run;
+}
+
+const DemoRun& RunWithoutKeys() {
+  static const DemoRun run = RunWithKeys({});
+  return run;
+}
+
+TEST(PictureSceneKeys, EscEndsTheDemoInEveryFrameThatPassesThroughFrameTick) {
+  struct Case {
+    const char* scene;
+    std::int64_t after;  // ticks after the scene's start
+  };
+  const Case cases[] = {
+      {"picture-slide", 1},    // the transition frame: seen by the fade-in's first FrameTick
+      {"picture-slide", 20},   // fade-in
+      {"picture-slide", 100},  // slide out
+      {"picture-slide", 400},  // slide back
+      {"settle", 10},          // settle frames
+      {"settle", 50},          // fade to true colours
+      {"ripple", 100},        {"sweep", 50},
+  };
+  for (const Case& c : cases) {
+    std::int64_t tick = RunWithoutKeys().starts.at(c.scene) + c.after;
+    DemoRun run = RunWithKeys({{tick, {27}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lastScene, c.scene) << c.scene << " + " << c.after;
+    // The longest wait between two FrameTicks is a slide frame's: 50 ms and the retrace.
+    EXPECT_GE(run.textMode, tick);
+    EXPECT_LE(run.textMode, tick + 5) << c.scene << " + " << c.after;
+  }
+}
+
+TEST(PictureSceneKeys, KeysDuringTheFadeToNegativeAreFlushedByTheRipple) {
+  const DemoRun& plain = RunWithoutKeys();
+  std::int64_t negative = plain.starts.at("ripple") - 10;
+  std::int64_t sweep = plain.starts.at("sweep");
+  for (const Bytes& key : {Bytes{27}, Bytes{0, 59}}) {
+    DemoRun run = RunWithKeys({{negative, key}, {sweep + 20, {27}}});
+    EXPECT_EQ(run.starts.at("ripple"), plain.starts.at("ripple"));
+    EXPECT_EQ(run.starts.at("sweep"), sweep) << "the ripple was cut short";
+    EXPECT_EQ(run.lastScene, "sweep");
+  }
 }
 
 }  // namespace

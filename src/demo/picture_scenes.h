@@ -28,6 +28,10 @@ constexpr int SlideOffset(int frame) {
 // (columns 0..41) is not drawn.
 void DrawRelief(int offset, Placing placing);
 
+// One settle frame over the window: each BackPage pixel a step nearer 40, and WorkPage the
+// relief on it.
+void SettleWindow();
+
 // A true colour component c at step k (0..63) of the fade through grey to the negative.
 constexpr int NegativeComponent(int c, int k) {
   return c + (32 - c) * k / 32;
@@ -44,6 +48,12 @@ constexpr int RippleColumnOffset(int sum, int c) {
 // The rippled pixel whose source spot on the Screen is (x, y), unclipped: a spot past column
 // 319 reads the row below.
 std::uint8_t RippledPixel(int x, int y);
+// The 166 column tables, each a block taken from the heap for good.
+void BuildRippleColumns();
+// One ripple frame's window on WorkPage, every pixel from a displaced spot of the Screen.
+void RippleWindow();
 
 // The sweep's vertical wave at sweep position v; flat for v < 1.
 int WaveDy(int v);
+// The picture's columns on WorkPage for the sweep frame FrameCounter.
+void DrawSweepColumns();

@@ -34,19 +34,33 @@ std::uint8_t RippledPixel(int x, int y) {
   return static_cast<std::uint8_t>((a + b) / 2);
 }
 
-void PlayRipple() {
-  FlushKeys();
-  RipplePhase = static_cast<std::uint8_t>(Random(100));
-  RowPhaseOffset = static_cast<std::int16_t>(1 + Random(180));
-  ColumnPhaseOffset = static_cast<std::int16_t>(1 + Random(180));
+void BuildRippleColumns() {
   for (int c = FirstColumn; c <= LastColumn; ++c) {
-    // Kept for good: the heap gets these 166 blocks back only when the program ends.
     ColumnTable(c) = reinterpret_cast<std::int16_t*>(HeapAllocate(512, "RippleColumns"));
     for (int j = 0; j <= 255; ++j) {
       int sum = SineTable[(j + ColumnPhaseOffset) % 256] + CosineTable[j];
       ColumnTable(c)[j] = static_cast<std::int16_t>(RippleColumnOffset(sum, c));
     }
   }
+}
+
+void RippleWindow() {
+  for (int y = WindowTop + 1; y <= WindowBottom; ++y) {
+    int shift =
+        RippleRowShift(SineTable[(RipplePhase + RowPhaseOffset) % 256] + SineTable[RipplePhase], y);
+    for (int c = FirstColumn; c <= LastColumn; ++c) {
+      int d = ColumnTable(c)[RipplePhase];
+      PutPixel(c, y, RippledPixel(c + shift, y + d), WorkPage);
+    }
+  }
+}
+
+void PlayRipple() {
+  FlushKeys();
+  RipplePhase = static_cast<std::uint8_t>(Random(100));
+  RowPhaseOffset = static_cast<std::int16_t>(1 + Random(180));
+  ColumnPhaseOffset = static_cast<std::int16_t>(1 + Random(180));
+  BuildRippleColumns();
   FrameCounter = 0;
   BrightenRamp();
 
@@ -55,14 +69,7 @@ void PlayRipple() {
     ++FrameCounter;
     RipplePhase = static_cast<std::uint8_t>(RipplePhase + 2);
     CopyPage(KeepPage, WorkPage);
-    for (int y = WindowTop + 1; y <= WindowBottom; ++y) {
-      int shift = RippleRowShift(
-          SineTable[(RipplePhase + RowPhaseOffset) % 256] + SineTable[RipplePhase], y);
-      for (int c = FirstColumn; c <= LastColumn; ++c) {
-        int d = ColumnTable(c)[RipplePhase];
-        PutPixel(c, y, RippledPixel(c + shift, y + d), WorkPage);
-      }
-    }
+    RippleWindow();
     DrawFrame(WindowLeft, WindowTop, WindowRight, WindowBottom, 40, WorkPage);
     FrameTick();
     // A key still waiting after FrameTick has read one ends the scene; that frame is not shown.

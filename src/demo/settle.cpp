@@ -22,21 +22,25 @@ std::uint8_t Byte(int v) {
 
 }  // namespace
 
+void SettleWindow() {
+  for (int x = WindowLeft; x <= WindowRight; ++x) {
+    for (int y = WindowTop; y <= WindowBottom; ++y) {
+      int v = GetPixel(x, y, BackPage);
+      if (v < 40) v = v + 1;
+      if (v > 40) v = v - 1;
+      PutPixel(x, y, Byte(v), BackPage);
+      PutPixel(x, y, Byte(ShadeTable[PicturePixel(x - WindowLeft, y - WindowTop)] + v), WorkPage);
+    }
+  }
+}
+
 void PlaySettle() {
   // The background behind the relief settles one step a frame towards 40; BackPage keeps the
   // step for the next frame. The figure turns about and walks into the bar.
   for (int frame = 0; frame <= 20; ++frame) {
     FrameCounter = static_cast<std::int16_t>(frame);
     CopyPage(BackPage, WorkPage);
-    for (int x = WindowLeft; x <= WindowRight; ++x) {
-      for (int y = WindowTop; y <= WindowBottom; ++y) {
-        int v = GetPixel(x, y, BackPage);
-        if (v < 40) v = v + 1;
-        if (v > 40) v = v - 1;
-        PutPixel(x, y, Byte(v), BackPage);
-        PutPixel(x, y, Byte(ShadeTable[PicturePixel(x - WindowLeft, y - WindowTop)] + v), WorkPage);
-      }
-    }
+    SettleWindow();
     FrameTick();
     DrawWalker(WorkPage, WalkerX, WalkerY, Orientation::Mirrored, 42);
     StepWalkerFrame();

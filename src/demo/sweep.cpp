@@ -24,6 +24,18 @@ int WaveDy(int v) {
   return static_cast<int>(v * std::sin(v / 5.0) / 20);
 }
 
+void DrawSweepColumns() {
+  for (int x = WindowLeft; x <= WindowRight; ++x) {
+    int v = x + 224 - 4 * FrameCounter;
+    int dy = WaveDy(v);
+    if (FrameCounter > 56) {
+      DrawPictureColumn(x, x, dy);
+    } else if (v < 320) {
+      DrawPictureColumn(x, v, dy);
+    }
+  }
+}
+
 void PlaySweep() {
   WalkerX = 320;
   WalkerY = 40;
@@ -34,15 +46,7 @@ void PlaySweep() {
   do {
     ++FrameCounter;
     CopyPage(KeepPage, WorkPage);
-    for (int x = WindowLeft; x <= WindowRight; ++x) {
-      int v = x + 224 - 4 * FrameCounter;
-      int dy = WaveDy(v);
-      if (FrameCounter > 56) {
-        DrawPictureColumn(x, x, dy);
-      } else if (v < 320) {
-        DrawPictureColumn(x, v, dy);
-      }
-    }
+    DrawSweepColumns();
     DrawWalker(WorkPage, WalkerX, WalkerY, Orientation::AsStored, 42);
     StepWalkerFrame();
     WalkerX = static_cast<std::int16_t>(WalkerX - 4);
