@@ -1,9 +1,15 @@
 // quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
-// seen: one PNG per tick and a timeline of the run.
+// seen and heard: one PNG per tick, the music as a WAV, a timeline of the run, and on request a
+// video made of them.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +24,17 @@ namespace {
 
 constexpr const char* Usage =
     "usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
-    "Runs the demo on a virtual clock and writes OUTDIR/frames/NNNNNN.png (what tick N showed)\n"
-    "and OUTDIR/timeline.tsv (tick, ms, event). The exit status is the demo's.\n"
+    "Runs the demo on a virtual clock and writes OUTDIR/frames/NNNNNN.png (what tick N showed),\n"
+    "OUTDIR/audio.wav (the music as mixed, mono 16-bit; none with -- s) and OUTDIR/timeline.tsv\n"
+    "(tick, ms, event). The exit status is the demo's.\n"
     "  --seed N         seed of the random generator (default 1)\n"
     "  --key CODE@TICK  put CODE in the key buffer at that tick (0:59@TICK for a two-code key);\n"
     "                   repeatable\n"
     "  --ticks A-B      write only the frames of ticks A to B\n"
     "  --no-frames      write no frames\n"
+    "  --video FILE     encode the frames and the music into FILE with ffmpeg (on PATH), 960x720,\n"
+    "                   at the display's 70.086 frames a second\n"
+    "  --fps N          the video's frame rate instead (e.g. 60)\n"
     "  --help           this text\n";
 
 struct Options {
@@ -34,6 +44,8 @@ struct Options {
   std::int64_t firstTick = 1;
   std::int64_t lastTick = INT64_MAX;
   std::string tail;
+  std::filesystem::path video;
+  std::int64_t fps = 0;  // 0: the display's rate
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -74,6 +86,16 @@ void AddKey(Options& options, const std::string& spec) {
   options.run.keys.emplace(tick, key);
 }
 
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
 Options Parse(int argc, char** argv) {
   Options options;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -99,6 +121,12 @@ Options Parse(int argc, char** argv) {
       options.lastTick = Number(range.substr(dash + 1), "tick");
     } else if (a == "--no-frames") {
       options.frames = false;
+    } else if (a == "--video") {
+      options.video = value();
+      if (options.video.empty()) Fail("--video needs a file name");
+    } else if (a == "--fps") {
+      options.fps = Number(value(), "frame rate");
+      if (options.fps == 0) Fail("bad frame rate: 0");
     } else if (a == "--") {
       for (std::size_t j = i + 1; j < args.size(); ++j) {
         if (j > i + 1) options.tail += ' ';
@@ -115,6 +143,8 @@ Options Parse(int argc, char** argv) {
     }
   }
   if (!haveOut) Fail("no OUTDIR");
+  if (!options.video.empty() && !options.frames) Fail("--video is made from the frames");
+  if (!options.video.empty() && !OnPath("ffmpeg")) Fail("--video needs ffmpeg on PATH");
   return options;
 }
 
@@ -122,6 +152,106 @@ std::string FrameName(std::int64_t tick) {
   char name[32];
   std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
   return name;
+}
+
+// A mono 16-bit WAV written as the samples come; the sizes are filled in by Finish.
+class WavFile {
+ public:
+  bool Open(const std::filesystem::path& path, int rate) {
+    file_.open(path, std::ios::binary | std::ios::trunc);
+    rate_ = rate;
+    Header(0);
+    return static_cast<bool>(file_);
+  }
+  bool IsOpen() const { return file_.is_open(); }
+  bool Append(std::span<const std::int16_t> samples) {
+    for (std::int16_t s : samples) Put16(static_cast<std::uint16_t>(s));
+    samples_ += samples.size();
+    return static_cast<bool>(file_);
+  }
+  bool Finish() {
+    file_.seekp(0);
+    Header(static_cast<std::uint32_t>(samples_ * 2));
+    file_.close();
+    return !file_.fail();
+  }
+
+ private:
+  void Put16(std::uint16_t v) {
+    file_.put(static_cast<char>(v & 0xff));
+    file_.put(static_cast<char>(v >> 8));
+  }
+  void Put32(std::uint32_t v) {
+    Put16(static_cast<std::uint16_t>(v & 0xffff));
+    Put16(static_cast<std::uint16_t>(v >> 16));
+  }
+  void Header(std::uint32_t dataBytes) {
+    file_.write("RIFF", 4);
+    Put32(36 + dataBytes);
+    file_.write("WAVEfmt ", 8);
+    Put32(16);
+    Put16(1);  // PCM
+    Put16(1);  // mono
+    Put32(static_cast<std::uint32_t>(rate_));
+    Put32(static_cast<std::uint32_t>(rate_) * 2);
+    Put16(2);
+    Put16(16);
+    file_.write("data", 4);
+    Put32(dataBytes);
+  }
+
+  std::ofstream file_;
+  int rate_ = 0;
+  std::size_t samples_ = 0;
+};
+
+[[noreturn]] void CannotWrite(const std::filesystem::path& path) {
+  std::fprintf(stderr, "quimbarone-capture: cannot write %s\n", path.c_str());
+  std::exit(1);
+}
+
+// Runs ffmpeg on the frames and the music. Graphics frames (320x200) and text frames (720x400)
+// both go to 960x720: first enlarged by a whole factor, crisp, then scaled down smoothly.
+// Frame file n is what tick n showed, so the music starts at tick n's time.
+int EncodeVideo(const Options& options, std::int64_t lastFrame, bool withAudio) {
+  std::int64_t first = std::max<std::int64_t>(options.firstTick, 1);
+  if (lastFrame < first) {
+    std::fprintf(stderr, "quimbarone-capture: no frames for the video\n");
+    return 1;
+  }
+  // "file:" keeps ffmpeg from taking a name for a protocol or an option.
+  std::string pattern = "file:";
+  for (char c : (options.out / "frames").string()) pattern += c == '%' ? "%%" : std::string(1, c);
+  pattern += "/%06d.png";
+  std::vector<std::string> args{
+      "ffmpeg",     "-nostdin",    "-hide_banner",  "-loglevel",           "error", "-y",
+      "-framerate", "125875/1796", "-start_number", std::to_string(first), "-i",    pattern};
+  if (withAudio) {
+    char start[32];
+    std::snprintf(start, sizeof start, "%.6f", static_cast<double>(first) * 1796 / 125875);
+    args.insert(args.end(), {"-ss", start, "-i", "file:" + (options.out / "audio.wav").string()});
+  }
+  args.insert(args.end(), {"-vf",
+                           "scale=iw*ceil(720/ih):ih*ceil(720/ih):flags=neighbor,"
+                           "scale=960:720:flags=area,setsar=1,format=yuv420p"});
+  if (options.fps > 0) args.insert(args.end(), {"-r", std::to_string(options.fps)});
+  if (withAudio) args.push_back("-shortest");
+  args.push_back("file:" + options.video.string());
+
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawnp(&child, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "quimbarone-capture: cannot start ffmpeg\n");
+    return 1;
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "quimbarone-capture: ffmpeg could not make %s\n", options.video.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -132,10 +262,13 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(options.frames ? frames : options.out, error);
   if (error) Fail("cannot create " + options.out.string() + ": " + error.message());
+  std::filesystem::path audioPath = options.out / "audio.wav";
+  std::filesystem::remove(audioPath, error);  // a silent run leaves none
   std::ofstream timeline(options.out / "timeline.tsv");
   if (!timeline) Fail("cannot write " + (options.out / "timeline.tsv").string());
 
   std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+  std::int64_t lastFrame = 0;
   if (options.frames) {
     options.run.onLatch = [&](const LatchedFrame& frame) {
       if (frame.tick < options.firstTick || frame.tick > options.lastTick) return;
@@ -147,12 +280,15 @@ int main(int argc, char** argv) {
       } else {
         written = WriteIndexedPng(path, frame.pixels, ScreenWidth, ScreenHeight, *frame.palette);
       }
-      if (!written) {
-        std::fprintf(stderr, "quimbarone-capture: cannot write %s\n", path.c_str());
-        std::exit(1);
-      }
+      if (!written) CannotWrite(path);
+      lastFrame = frame.tick;
     };
   }
+  WavFile audio;
+  options.run.onSound = [&](int rate, std::span<const std::int16_t> samples) {
+    if (!audio.IsOpen() && !audio.Open(audioPath, rate)) CannotWrite(audioPath);
+    if (!audio.Append(samples)) CannotWrite(audioPath);
+  };
   options.run.onEvent = [&](std::int64_t tick, std::int64_t ms, std::string_view event) {
     timeline << tick << '\t' << ms << '\t' << event << '\n';
     timeline.flush();
@@ -161,5 +297,9 @@ int main(int argc, char** argv) {
   auto backend = MakeVirtualBackend(std::move(options.run));
   UseBackend(backend.get());
   InstallSignalHandlers();
-  return RunProgram(options.tail);
+  int status = RunProgram(options.tail);
+  bool withAudio = audio.IsOpen();
+  if (withAudio && !audio.Finish()) CannotWrite(audioPath);
+  if (!options.video.empty() && EncodeVideo(options, lastFrame, withAudio) != 0) return 1;
+  return status;
 }

@@ -31,6 +31,8 @@ struct Backend {
   // Looks at host events: keys, window changes, close requests.
   virtual void Pump() = 0;
   virtual void Announce(std::int64_t tick, std::int64_t milliseconds, std::string_view event) = 0;
+  // Whether the music goes to the host's sound device; without one, the clock pulls the mix.
+  virtual bool HasSoundDevice() = 0;
 };
 
 void UseBackend(Backend* backend);

@@ -130,6 +130,8 @@ class LiveBackend : public Backend {
 
   void Announce(std::int64_t, std::int64_t, std::string_view) override {}
 
+  bool HasSoundDevice() override { return true; }
+
  private:
   std::string Failed(std::string message) {
     window_.reset();

@@ -1,9 +1,269 @@
 #include "platform/module_player.h"
 
-void InitPlayer() {}
-void SetVolume(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {}
-void StartPlayback(std::int16_t& playbackStatus, std::int16_t, std::int16_t, std::int16_t,
-                   std::int16_t, const std::string&) {
-  playbackStatus = 1;
+#include <SDL.h>
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace {
+
+constexpr int Channels = 4;
+constexpr std::size_t ChunkSamples = 1024;
+constexpr std::uint8_t VolumeSlide = 0x0a;  // command A as libxmp stores it
+
+struct ContextDeleter {
+  void operator()(xmp_context context) const {
+    int state = xmp_get_player(context, XMP_PLAYER_STATE);
+    if (state >= XMP_STATE_PLAYING) xmp_end_player(context);
+    if (state >= XMP_STATE_LOADED) xmp_release_module(context);
+    xmp_free_context(context);
+  }
+};
+using ContextHandle = std::unique_ptr<std::remove_pointer_t<xmp_context>, ContextDeleter>;
+
+// One libxmp context per module channel, the other three muted in it: each channel's share of
+// the mix comes out on its own and takes its scale exactly (libxmp's own channel volume has
+// only 101 steps).
+struct Playback {
+  std::array<ContextHandle, Channels> contexts;
+  std::array<std::array<std::int16_t, ChunkSamples>, Channels> shares{};
+  int rate = 0;
+  SDL_AudioDeviceID device = 0;
+};
+
+std::unique_ptr<Playback> playback;
+// Written by the program's thread, read by the audio callback.
+std::array<std::atomic<std::uint8_t>, Channels> scales{};
+// The SDL audio driver whose device opened in InitPlayer; empty when none did.
+std::string outputDriver;
+
+void Mix(Playback& p, std::span<std::int16_t> out) {
+  std::array<int, Channels> gain{};
+  for (int k = 0; k < Channels; ++k) {
+    int scale = scales[k].load(std::memory_order_relaxed);
+    gain[k] = scale == 255 ? 256 : scale;
+  }
+  while (!out.empty()) {
+    std::size_t n = std::min(out.size(), ChunkSamples);
+    for (int k = 0; k < Channels; ++k) {
+      xmp_play_buffer(p.contexts[k].get(), p.shares[k].data(), static_cast<int>(n * 2), 0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      int sum = 0;
+      for (int k = 0; k < Channels; ++k) sum += p.shares[k][i] * gain[k];
+      out[i] = static_cast<std::int16_t>(std::clamp((sum + 128) >> 8, -32768, 32767));
+    }
+    out = out.subspan(n);
+  }
 }
-void StopPlayback() {}
+
+void Fill(void* userdata, Uint8* stream, int length) {
+  Mix(*static_cast<Playback*>(userdata),
+      {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+}
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Nothing reaches stderr while it lives: the sound libraries tell it about missing hardware.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Whether the current driver's default device opens; it is closed again at once.
+bool DeviceOpens() {
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioDeviceID device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (device == 0) return false;
+  SDL_CloseAudioDevice(device);
+  return true;
+}
+
+// The first driver whose device opens: the ones SDL_AUDIODRIVER names, else every real one SDL
+// knows, in its order ("disk" would write a file, "dummy" plays nothing).
+std::string FindOutput() {
+  if (const char* wanted = SDL_getenv("SDL_AUDIODRIVER"); wanted && *wanted) {
+    std::string found;
+    if (SDL_AudioInit(nullptr) == 0 && DeviceOpens()) found = SDL_GetCurrentAudioDriver();
+    SDL_AudioQuit();
+    return found;
+  }
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    std::string_view name = SDL_GetAudioDriver(i);
+    if (name == "disk" || name == "dummy") continue;
+    bool opens = SDL_AudioInit(name.data()) == 0 && DeviceOpens();
+    SDL_AudioQuit();
+    if (opens) return std::string(name);
+  }
+  return {};
+}
+
+// The whole file, or false when it cannot be opened, read or closed.
+bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& data) {
+  int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  bool read = true;
+  std::array<std::uint8_t, 65536> block;
+  for (;;) {
+    ssize_t n = ::read(file, block.data(), block.size());
+    if (n < 0) read = false;
+    if (n <= 0) break;
+    data.insert(data.end(), block.begin(), block.begin() + n);
+  }
+  return close(file) == 0 && read;
+}
+
+void LeaveOutVolumeSlides(xmp_context context) {
+  xmp_module_info info{};
+  xmp_get_module_info(context, &info);
+  for (int t = 0; t < info.mod->trk; ++t) {
+    xmp_track* track = info.mod->xxt[t];
+    for (int row = 0; row < track->rows; ++row) {
+      xmp_event* event = track->event + row;
+      if (event->fxt == VolumeSlide) event->fxt = event->fxp = 0;
+      if (event->f2t == VolumeSlide) event->f2t = event->f2p = 0;
+    }
+  }
+}
+
+// A libxmp failure as a playback status: memory, or the file's contents.
+std::int16_t Status(int xmpResult) {
+  return xmpResult == -XMP_ERROR_SYSTEM ? 4 : 1;
+}
+
+std::int16_t Load(Playback& p, const std::vector<std::uint8_t>& module, bool skipVolumeSlides) {
+  for (int k = 0; k < Channels; ++k) {
+    p.contexts[k].reset(xmp_create_context());
+    xmp_context context = p.contexts[k].get();
+    if (!context) return 4;
+    int result =
+        xmp_load_module_from_memory(context, module.data(), static_cast<long>(module.size()));
+    if (result != 0) return Status(result);
+    if (skipVolumeSlides) LeaveOutVolumeSlides(context);
+    result = xmp_start_player(context, p.rate, XMP_FORMAT_MONO);
+    if (result != 0) return Status(result);
+    for (int other = 0; other < Channels; ++other) {
+      if (other != k) xmp_channel_mute(context, other, 1);
+    }
+  }
+  return 0;
+}
+
+// The device plays the mix at p.rate in mono; SDL converts it to what the device takes.
+void OpenDevice(Playback& p) {
+  QuietStderr quiet;
+  if (SDL_AudioInit(outputDriver.c_str()) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = p.rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 256;
+  want.callback = Fill;
+  want.userdata = &p;
+  p.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (p.device == 0) {
+    SDL_AudioQuit();
+    return;
+  }
+  SDL_PauseAudioDevice(p.device, 0);
+}
+
+}  // namespace
+
+void InitPlayer() {
+  for (auto& scale : scales) scale = 0;
+  outputDriver.clear();
+  if (!CurrentBackend().HasSoundDevice()) return;
+  snd_lib_error_set_handler(IgnoreAlsaError);
+  QuietStderr quiet;
+  outputDriver = FindOutput();
+}
+
+void SetVolume(std::uint8_t channel1, std::uint8_t channel2, std::uint8_t channel3,
+               std::uint8_t channel4) {
+  scales[0] = channel1;
+  scales[1] = channel2;
+  scales[2] = channel3;
+  scales[3] = channel4;
+}
+
+// The output is whichever InitPlayer found, so the device number does not matter; the song
+// always loops from position 0, the only play mode there is.
+void StartPlayback(std::int16_t& playbackStatus, std::int16_t /*outputDevice*/,
+                   std::int16_t sampleRate, std::int16_t skipVolumeSlides,
+                   std::int16_t /*playMode*/, const std::string& fileName) {
+  if (playback) {
+    playbackStatus = 2;
+    return;
+  }
+  try {
+    std::vector<std::uint8_t> module;
+    if (!ReadWholeFile(fileName, module)) {
+      playbackStatus = 1;
+      return;
+    }
+    auto p = std::make_unique<Playback>();
+    p->rate = std::clamp<int>(sampleRate, XMP_MIN_SRATE, XMP_MAX_SRATE);
+    playbackStatus = Load(*p, module, skipVolumeSlides == 1);
+    if (playbackStatus != 0) return;
+    if (!outputDriver.empty()) OpenDevice(*p);
+    playback = std::move(p);
+  } catch (const std::bad_alloc&) {
+    playbackStatus = 4;
+  }
+}
+
+void StopPlayback() {
+  if (!playback) return;
+  if (playback->device != 0) {
+    SDL_CloseAudioDevice(playback->device);
+    SDL_AudioQuit();
+  }
+  playback.reset();
+}
+
+int PlaybackRate() {
+  return playback ? playback->rate : 0;
+}
+
+bool MixPlayback(std::span<std::int16_t> out) {
+  if (!playback || playback->device != 0) return false;
+  Mix(*playback, out);
+  return true;
+}

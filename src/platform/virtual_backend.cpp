@@ -1,8 +1,7 @@
 #include "platform/virtual_backend.h"
 
-#include <algorithm>
-
 #include "platform/keyboard.h"
+#include "platform/module_player.h"
 
 namespace {
 
@@ -14,15 +13,21 @@ class VirtualBackend : public Backend {
 
   std::string OpenWindow() override {
     now_ = 0;
+    soundSamples_ = 0;
     PushKeys(0);
     return {};
   }
 
   void CloseWindow() override {}
   std::int64_t Now() override { return now_; }
-  void SleepUntil(std::int64_t deadline) override { now_ = std::max(now_, deadline); }
+  void SleepUntil(std::int64_t deadline) override {
+    if (deadline <= now_) return;
+    PullSound(deadline, 1'000'000'000);
+    now_ = deadline;
+  }
 
   void Latch(const LatchedFrame& frame) override {
+    PullSound(frame.tick * 1796, 125875);
     PushKeys(frame.tick);
     if (options_.onLatch) options_.onLatch(frame);
   }
@@ -32,6 +37,8 @@ class VirtualBackend : public Backend {
   void Announce(std::int64_t tick, std::int64_t milliseconds, std::string_view event) override {
     if (options_.onEvent) options_.onEvent(tick, milliseconds, event);
   }
+
+  bool HasSoundDevice() override { return false; }
 
  private:
   void PushKeys(std::int64_t tick) {
@@ -43,8 +50,23 @@ class VirtualBackend : public Backend {
     }
   }
 
+  // Mixes the samples up to floor(rate x seconds), seconds = numerator / denominator since the
+  // window opened; the tick formula and the nanosecond clock may differ by one sample.
+  void PullSound(std::int64_t numerator, std::int64_t denominator) {
+    int rate = PlaybackRate();
+    if (!options_.onSound || rate == 0) return;
+    std::int64_t target = rate * numerator / denominator;
+    if (target <= soundSamples_) return;
+    sound_.resize(static_cast<std::size_t>(target - soundSamples_));
+    MixPlayback(sound_);
+    soundSamples_ = target;
+    options_.onSound(rate, sound_);
+  }
+
   VirtualOptions options_;
   std::int64_t now_ = 0;
+  std::int64_t soundSamples_ = 0;
+  std::vector<std::int16_t> sound_;
 };
 
 }  // namespace

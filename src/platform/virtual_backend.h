@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct VirtualOptions {
   std::multimap<std::int64_t, std::vector<std::uint8_t>> keys;
   std::function<void(const LatchedFrame&)> onLatch;
   std::function<void(std::int64_t tick, std::int64_t milliseconds, std::string_view event)> onEvent;
+  // The music as mixed, in step with the clock: tick n spans the samples from
+  // floor(n x rate x 1796 / 125875) on. Without it nothing is mixed.
+  std::function<void(int rate, std::span<const std::int16_t> samples)> onSound;
 };
 
 std::unique_ptr<Backend> MakeVirtualBackend(VirtualOptions options);

@@ -1,9 +1,52 @@
 #include "setup/end_screen.h"
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/exit.h"
+#include "platform/module_player.h"
 #include "screen/pages.h"
+#include "setup/music.h"
+
+namespace {
+
+constexpr std::string_view NameLine = "Tamsin Orlbeck";
+constexpr std::string_view StreetLine = "14 Larchmere Row";
+constexpr std::string_view TownLine = "Quellbrook";
+constexpr std::string_view PostcodeLine = "QB7 2LX";
+constexpr std::string_view TelephoneLine = "Tel. 0555 281904";
+
+constexpr std::array ContactLines{NameLine, StreetLine, TownLine, PostcodeLine, TelephoneLine};
+
+}  // namespace
 
 void EndScreen() {
   SetTextMode();
+  for (std::string_view line : ContactLines) {
+    TextWrite(line);
+    TextLineEnd();
+  }
+  // Whatever is written after the program ends starts on row 15.
+  TextSetCursor(14, 0);
+
+  for (std::int16_t FadeLevel = 255; FadeLevel >= 0; --FadeLevel) {
+    if (MusicEnabled == 1) {
+      auto v = static_cast<std::uint8_t>(FadeLevel);
+      SetVolume(v, v, v, v);
+    }
+    Pause(10);
+  }
+  if (MusicEnabled == 1) StopPlayback();
+
+  // The window closes with the program; the terminal keeps the block.
+  for (std::string_view line : ContactLines) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
   ExitProgram(0);
 }

@@ -1,5 +1,113 @@
 #include "setup/music.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/command_line.h"
+#include "platform/exit.h"
+#include "platform/module_player.h"
+
 std::int16_t MusicEnabled = 0;
 
-void StartMusic() { MusicEnabled = 0; }
+namespace {
+
+std::string ModuleFileName;
+std::int16_t OutputDevice = 0;
+std::int16_t SampleRate = 0;
+std::int16_t SkipVolumeSlides = 0;
+std::int16_t PlayMode = 0;
+std::int16_t PlaybackStatus = 0;
+
+constexpr const char* TemporaryName = "$$$";
+
+// The file StartMusic created, from its creation to its deletion.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+};
+std::optional<FileIdentity> createdFile;
+
+[[noreturn]] void FileError(int code, const char* step, const std::string& why) {
+  RuntimeError(code,
+               std::string("StartMusic: cannot ") + step + " \"" + TemporaryName + "\": " + why);
+}
+
+[[noreturn]] void FileError(const char* step) {
+  int code = errno;
+  FileError(code, step, std::strerror(code));
+}
+
+// Parameters are the runs of characters above 32; anything else separates them.
+std::string_view FirstParameter(std::string_view tail) {
+  auto separator = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  auto start = std::find_if_not(tail.begin(), tail.end(), separator);
+  auto end = std::find_if(start, tail.end(), separator);
+  return {start, end};
+}
+
+// An existing file of the name is emptied; a symbolic link of the name is replaced by a new
+// file, never written through.
+int CreateModuleFile() {
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  int file = open(TemporaryName, flags, 0666);
+  if (file < 0 && errno == ELOOP) {
+    if (unlink(TemporaryName) != 0) FileError("create");
+    file = open(TemporaryName, flags | O_EXCL, 0666);
+  }
+  if (file < 0) FileError("create");
+  struct stat status {};
+  if (fstat(file, &status) == 0) createdFile = FileIdentity{status.st_dev, status.st_ino};
+  return file;
+}
+
+}  // namespace
+
+void StartMusic() {
+  MusicEnabled = 1;
+  if (FirstParameter(CommandTail()) == "s") MusicEnabled = 0;
+  if (MusicEnabled == 0) return;
+
+  int file = CreateModuleFile();
+  ssize_t written = write(file, EmbeddedModule.data(), EmbeddedModule.size());
+  if (written != static_cast<ssize_t>(EmbeddedModule.size())) {
+    int code = errno;
+    close(file);
+    if (written < 0) FileError(code, "write", std::strerror(code));
+    FileError(101, "write",
+              "short write (" + std::to_string(written) + " of " +
+                  std::to_string(EmbeddedModule.size()) + " bytes)");
+  }
+  if (close(file) != 0) FileError("close");
+
+  ModuleFileName = TemporaryName;
+  InitPlayer();
+  OutputDevice = 7;
+  SampleRate = 14000;
+  SkipVolumeSlides = 0;
+  PlayMode = 4;
+  // The player's volume is 0 until it is set: the music would start silent.
+  SetVolume(255, 255, 255, 255);
+  StartPlayback(PlaybackStatus, OutputDevice, SampleRate, SkipVolumeSlides, PlayMode,
+                ModuleFileName);
+
+  if (unlink(ModuleFileName.c_str()) != 0) FileError("delete");
+  createdFile.reset();
+}
+
+void DeleteLeftModuleFile() {
+  if (!createdFile) return;
+  struct stat status {};
+  if (lstat(TemporaryName, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_dev == createdFile->device && status.st_ino == createdFile->inode) {
+    unlink(TemporaryName);
+  }
+  createdFile.reset();
+}

@@ -9,3 +9,6 @@ extern const std::span<const std::uint8_t> EmbeddedModule;
 
 // The "s" switch, the module handed to the player through the file "$$$", playback started.
 void StartMusic();
+// A failed start-up may leave "$$$" behind: the exit path deletes it if it is still the file
+// StartMusic created.
+void DeleteLeftModuleFile();

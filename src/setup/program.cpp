@@ -27,6 +27,7 @@ int RunProgram(std::string commandTail) {
     status = exit.status;
   }
   StopPlayback();
+  DeleteLeftModuleFile();
   Announce("exit " + std::to_string(status));
   ResetDisplay();
   return status;
