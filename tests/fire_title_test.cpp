@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "demo/drawing.h"
@@ -212,7 +213,8 @@ TEST_F(FireTitle, EscAtTheFirstFrameEndsTheDemo) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.status, 0);
   }
-  EXPECT_EQ(TicksPassed(), 1);
+  // The end screen took over at the first tick; its fade fills the ticks after it.
+  EXPECT_EQ(machine->events, std::vector<std::string>{"1 text-mode"});
   EXPECT_EQ(FrameCounter, first);
 }
 
