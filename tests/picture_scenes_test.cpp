@@ -346,7 +346,10 @@ TEST(Settle, EscEndsItUntilTheFadeToNegativeWhichLeavesKeysWaiting) {
     } catch (const ProgramExit& exit) {
       ended = true;
       EXPECT_EQ(exit.status, 0);
-      EXPECT_LE(TicksPassed(), c.tick + 1);
+      // The end screen took over by the tick after the key; its fade fills the ticks after it.
+      ASSERT_FALSE(machine.events.empty());
+      EXPECT_NE(machine.events.back().find(" text-mode"), std::string::npos);
+      EXPECT_LE(std::stoll(machine.events.back()), c.tick + 1);
     }
     EXPECT_EQ(ended, c.ends) << c.tick;
     if (!c.ends) {
