@@ -30,6 +30,20 @@ def _skips(count, largest):
     return out
 
 
+def _encode_with_skips(flat, skip_max, code):
+    """Runs of empty bytes become skips, every other byte its code; nothing after the last."""
+    out = []
+    gap = 0
+    for v in flat:
+        if v == 0:
+            gap += 1
+            continue
+        out += _skips(gap, skip_max)
+        gap = 0
+        out.append(code(int(v)))
+    return bytes(out)
+
+
 def encode_font(glyphs):
     """glyphs: arrays of GLYPH_H x GLYPH_W stroke values 0..4, glyph 1 first.
 
@@ -39,16 +53,7 @@ def encode_font(glyphs):
     flat = np.concatenate([np.asarray(g, dtype=np.uint8).T.reshape(-1) for g in glyphs])
     if flat.max() > 4:
         raise ValueError("stroke values must be 0..4")
-    out = []
-    gap = 0
-    for v in flat:
-        if v == 0:
-            gap += 1
-            continue
-        out += _skips(gap, FONT_SKIP_MAX)
-        gap = 0
-        out.append(FONT_STROKE_BASE + int(v))
-    return bytes(out)
+    return _encode_with_skips(flat, FONT_SKIP_MAX, lambda v: FONT_STROKE_BASE + v)
 
 
 def font_advance(stream):
@@ -89,16 +94,7 @@ def encode_picture(pixels):
     flat = np.asarray(pixels, dtype=np.uint8).reshape(-1)
     if np.any((flat > 0) & (flat <= PICTURE_SKIP_MAX)):
         raise ValueError("picture colours must be 0 or 105..255")
-    out = []
-    gap = 0
-    for v in flat:
-        if v == 0:
-            gap += 1
-            continue
-        out += _skips(gap, PICTURE_SKIP_MAX)
-        gap = 0
-        out.append(int(v))
-    return bytes(out)
+    return _encode_with_skips(flat, PICTURE_SKIP_MAX, lambda v: v)
 
 
 def picture_advance(stream):
