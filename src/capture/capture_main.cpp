@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,16 +228,22 @@ int EncodeVideo(const Options& options, std::int64_t lastFrame, bool withAudio) 
   std::vector<std::string> args{
       "ffmpeg",     "-nostdin",    "-hide_banner",  "-loglevel",           "error", "-y",
       "-framerate", "125875/1796", "-start_number", std::to_string(first), "-i",    pattern};
+  auto seconds = [](double ticks) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", ticks * 1796 / 125875);
+    return std::string(text);
+  };
   if (withAudio) {
-    char start[32];
-    std::snprintf(start, sizeof start, "%.6f", static_cast<double>(first) * 1796 / 125875);
-    args.insert(args.end(), {"-ss", start, "-i", "file:" + (options.out / "audio.wav").string()});
+    args.insert(args.end(), {"-ss", seconds(static_cast<double>(first)), "-i",
+                             "file:" + (options.out / "audio.wav").string()});
   }
   args.insert(args.end(), {"-vf",
                            "scale=iw*ceil(720/ih):ih*ceil(720/ih):flags=neighbor,"
                            "scale=960:720:flags=area,setsar=1,format=yuv420p"});
+  // Just this run's frames, should OUTDIR hold more from an earlier one, and the music with them;
+  // the end falls half a frame after the last one starts.
+  args.insert(args.end(), {"-t", seconds(static_cast<double>(lastFrame - first) + 0.5)});
   if (options.fps > 0) args.insert(args.end(), {"-r", std::to_string(options.fps)});
-  if (withAudio) args.push_back("-shortest");
   args.push_back("file:" + options.video.string());
 
   std::vector<char*> argv;

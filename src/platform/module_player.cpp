@@ -138,15 +138,15 @@ std::string FindOutput() {
 bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& data) {
   int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return false;
-  bool read = true;
+  bool complete = true;
   std::array<std::uint8_t, 65536> block;
   for (;;) {
-    ssize_t n = ::read(file, block.data(), block.size());
-    if (n < 0) read = false;
+    ssize_t n = read(file, block.data(), block.size());
+    if (n < 0) complete = false;
     if (n <= 0) break;
     data.insert(data.end(), block.begin(), block.begin() + n);
   }
-  return close(file) == 0 && read;
+  return close(file) == 0 && complete;
 }
 
 void LeaveOutVolumeSlides(xmp_context context) {
