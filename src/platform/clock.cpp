@@ -56,10 +56,10 @@ void AwaitNextTick() {
 }
 
 void Pause(int milliseconds) {
-  ServiceClock();
-  if (!running) return;
+  if (!running) return ServiceClock();
   Backend& backend = CurrentBackend();
   std::int64_t end = backend.Now() + std::int64_t{milliseconds} * 1'000'000;
+  ServiceClock();
   while (backend.Now() < end) {
     backend.SleepUntil(std::min(end, TickNanoseconds(ticksPassed + 1)));
     ServiceClock();

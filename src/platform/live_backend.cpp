@@ -73,6 +73,15 @@ class LiveBackend : public Backend {
   }
 
   void SleepUntil(std::int64_t deadline) override {
+    // The newest latched frame goes to the window in time the program would sleep anyway, so
+    // that showing it never delays the program's own clock.
+    if (dirty_) {
+      if (deadline - Now() > presentCost_ + 1'000'000) {
+        Present();
+      } else {
+        presentCost_ -= presentCost_ / 8;  // one slow showing must not stop all later ones
+      }
+    }
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
     constexpr std::int64_t spin = 150'000;
     for (;;) {
@@ -125,7 +134,6 @@ class LiveBackend : public Backend {
         default: break;
       }
     }
-    if (dirty_) Present();
   }
 
   void Announce(std::int64_t, std::int64_t, std::string_view) override {}
@@ -151,6 +159,13 @@ class LiveBackend : public Backend {
   }
 
   void Present() {
+    std::int64_t start = Now();
+    ShowLatched();
+    std::int64_t took = Now() - start;
+    presentCost_ = (presentCost_ * 3 + took) / 4;
+  }
+
+  void ShowLatched() {
     dirty_ = false;
     if (textShown_) {
       RenderTextScreen(lastText_, textTick_, textRgb_);
@@ -182,6 +197,7 @@ class LiveBackend : public Backend {
   bool blink_ = false;
   bool textShown_ = false;
   bool dirty_ = true;
+  std::int64_t presentCost_ = 0;  // nanoseconds, a running average
 };
 
 }  // namespace
