@@ -1,8 +1,8 @@
 // The page operations every frame is built from: the baseline of the scenes' figures.
 #include <benchmark/benchmark.h>
 
-#include "virtual_machine.h"
 #include "screen/draw.h"
+#include "virtual_machine.h"
 
 namespace {
 

@@ -21,8 +21,8 @@ TEST(AssetGenerators, RemakeEveryStoredFileByteForByte) {
     GTEST_SKIP() << "the generators' Python modules are not installed";
   }
   std::filesystem::path source = SOURCE_DIR;
-  std::filesystem::path out = std::filesystem::temp_directory_path() /
-                              ("quimbarone-assets-" + std::to_string(getpid()));
+  std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("quimbarone-assets-" + std::to_string(getpid()));
   std::filesystem::create_directories(out);
   std::string command = "PYTHONDONTWRITEBYTECODE=1 " + (source / "tools/assets/generate").string() +
                         " " + out.string() + " >/dev/null";

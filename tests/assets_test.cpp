@@ -1,3 +1,5 @@
+#include "setup/assets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "demo/tables.h"
 #include "platform/heap.h"
-#include "setup/assets.h"
 #include "virtual_machine.h"
 
 namespace {
@@ -31,9 +32,9 @@ TEST(FontDecoding, SkipsAndStrokesRunThroughTheGlyphsColumnByColumn) {
     std::size_t at;  // where the last stroke lands
   };
   const Case cases[] = {
-      {{3, 251}, 3},                // column 0, row 3 of glyph 1
-      {{25, 3, 251}, 27 + 1},       // a skip past row 26 goes on in the next column
-      {{250, 182, 251}, 432},       // past column 15, row 26: glyph 2 begins
+      {{3, 251}, 3},           // column 0, row 3 of glyph 1
+      {{25, 3, 251}, 27 + 1},  // a skip past row 26 goes on in the next column
+      {{250, 182, 251}, 432},  // past column 15, row 26: glyph 2 begins
   };
   for (const Case& c : cases) {
     Bytes glyphs = Glyphs(c.stream, false);
@@ -73,9 +74,9 @@ TEST(PairDecoding, RunsCrossRowsAndWalkerValuesShiftBy99) {
   Bytes banner(BannerBytes, 0xee);
   DecodeBanner(std::vector<std::uint8_t>{0, 96, 9, 183, 3, 0}, banner);
   EXPECT_EQ(banner[95], 0);
-  EXPECT_EQ(banner[96], 9);             // column 100 of the first row
-  EXPECT_EQ(banner[192 + 86], 9);       // the last 87 are in the next row
-  EXPECT_EQ(banner[192 + 87], 0xee);    // a count of 0 stores nothing
+  EXPECT_EQ(banner[96], 9);           // column 100 of the first row
+  EXPECT_EQ(banner[192 + 86], 9);     // the last 87 are in the next row
+  EXPECT_EQ(banner[192 + 87], 0xee);  // a count of 0 stores nothing
 
   Bytes frames(WalkerFrameCount * WalkerFrameBytes, 0);
   DecodeWalker(std::vector<std::uint8_t>{2, 5, 255, 1, 9, 1}, frames);
@@ -132,8 +133,8 @@ TEST(StoredAssets, ThePicturePaletteHoldsItsFixedRows) {
   struct Row {
     int entry, red, green, blue;
   };
-  const Row rows[] = {{105, 0, 0, 0},    {109, 0, 0, 0},    {110, 11, 6, 2},  {111, 0, 0, 0},
-                      {112, 13, 4, 2},   {147, 36, 18, 9},  {148, 6, 4, 2},   {173, 1, 1, 2},
+  const Row rows[] = {{105, 0, 0, 0},    {109, 0, 0, 0},    {110, 11, 6, 2},   {111, 0, 0, 0},
+                      {112, 13, 4, 2},   {147, 36, 18, 9},  {148, 6, 4, 2},    {173, 1, 1, 2},
                       {200, 44, 32, 26}, {253, 63, 46, 39}, {254, 63, 48, 42}, {255, 63, 50, 42}};
   ASSERT_EQ(PicturePaletteBytes.size(), 453u);
   for (const Row& r : rows) {

@@ -1,6 +1,7 @@
+#include "platform/clock.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
 #include "platform/display.h"
 #include "screen/palette.h"
 #include "virtual_machine.h"

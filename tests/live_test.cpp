@@ -24,8 +24,8 @@ struct DemoRun {
 // Starts the demo in an empty folder with the given video driver; after the delay (if any) sends
 // it SIGTERM.
 DemoRun StartDemo(const char* videoDriver, std::chrono::milliseconds stopAfter) {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("quimbarone-live-" + std::to_string(getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quimbarone-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::filesystem::path errors = folder.string() + ".err";
   pid_t child = fork();
@@ -48,7 +48,7 @@ DemoRun StartDemo(const char* videoDriver, std::chrono::milliseconds stopAfter) 
   std::stringstream text;
   text << std::ifstream(errors).rdbuf();
   DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str(),
-          !std::filesystem::is_empty(folder)};
+              !std::filesystem::is_empty(folder)};
   std::filesystem::remove_all(folder);
   std::filesystem::remove(errors);
   return run;

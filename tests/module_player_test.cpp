@@ -15,9 +15,7 @@
 #include "virtual_machine.h"
 
 // The host's sound libraries keep a little until exit; that is not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:snd_output_stdio_attach\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:snd_output_stdio_attach\n"; }
 
 namespace {
 

@@ -34,12 +34,8 @@ struct SceneMachine : VirtualMachine {
   }
 };
 
-Bytes Copy(Page page) {
-  return Bytes(page, page + PageBytes);
-}
-std::size_t At(int x, int y) {
-  return static_cast<std::size_t>(y * 320 + x);
-}
+Bytes Copy(Page page) { return Bytes(page, page + PageBytes); }
+std::size_t At(int x, int y) { return static_cast<std::size_t>(y * 320 + x); }
 bool InWindow(int x, int y) {
   return x >= WindowLeft && x <= WindowRight && y >= WindowTop && y <= WindowBottom;
 }
@@ -53,20 +49,12 @@ Rgb Entry(int i) {
   GetPaletteEntry(static_cast<std::uint8_t>(i), r, g, b);
   return {r, g, b};
 }
-Rgb Entry(const Palette& p, int i) {
-  return {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
-}
-Rgb TrueColour(int i) {
-  return {PictureRed(i), PictureGreen(i), PictureBlue(i)};
-}
+Rgb Entry(const Palette& p, int i) { return {p[3 * i], p[3 * i + 1], p[3 * i + 2]}; }
+Rgb TrueColour(int i) { return {PictureRed(i), PictureGreen(i), PictureBlue(i)}; }
 
-std::uint8_t Upright(int x, int y) {
-  return PicturePixel(x - WindowLeft, y - WindowTop);
-}
+std::uint8_t Upright(int x, int y) { return PicturePixel(x - WindowLeft, y - WindowTop); }
 
-void FillPicture(std::uint8_t colour) {
-  std::fill_n(Picture, PictureBytes, colour);
-}
+void FillPicture(std::uint8_t colour) { std::fill_n(Picture, PictureBytes, colour); }
 
 TEST(PictureSceneSteps, SlideOffsetsAndTheBarCut) {
   EXPECT_EQ(SlideOffset(18), 0);

@@ -1,3 +1,5 @@
+#include "setup/program.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -6,7 +8,6 @@
 #include "platform/exit.h"
 #include "platform/heap.h"
 #include "screen/palette.h"
-#include "setup/program.h"
 #include "virtual_machine.h"
 
 namespace {

@@ -96,8 +96,9 @@ TEST_F(ScreenLayer, LinesStepFromTheFirstPointTowardsTheSecond) {
     ClearPage(0, WorkPage);
     DrawLine(c.x1, c.y1, c.x2, c.y2, 1, WorkPage);
     Points expected = c.pixels;
-    std::sort(expected.begin(), expected.end(),
-              [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+      return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
     EXPECT_EQ(Drawn(WorkPage), expected) << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
   }
 }

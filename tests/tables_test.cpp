@@ -24,9 +24,7 @@ void SetEntry(int i, Rgb c) {
                   static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]));
 }
 
-Rgb Capped(int r, int g, int b) {
-  return {std::min(r, 63), std::min(g, 63), std::min(b, 63)};
-}
+Rgb Capped(int r, int g, int b) { return {std::min(r, 63), std::min(g, 63), std::min(b, 63)}; }
 
 class Tables : public testing::Test {
  protected:

@@ -22,9 +22,7 @@ Image Noise(std::uint64_t seed) {
   return image;
 }
 
-std::uint8_t At(const Image& image, int x, int y) {
-  return image[320 * y + x];
-}
+std::uint8_t At(const Image& image, int x, int y) { return image[320 * y + x]; }
 
 class Folds : public testing::Test {
  protected:

@@ -39,9 +39,11 @@ int main() {
   double expected = waits * 1796.0 / 125875.0;
   double error = 100.0 * (wall - expected) / expected;
   double load = 100.0 * cpu / wall;
-  std::printf("live pacing: %d retrace waits in %.4f s (expected %.4f s, %+.3f %%), %.2f %% of a core\n",
-              waits, wall, expected, error, load);
+  std::printf(
+      "live pacing: %d retrace waits in %.4f s (expected %.4f s, %+.3f %%), %.2f %% of a core\n",
+      waits, wall, expected, error, load);
   bool ok = error > -0.5 && error < 0.5 && load < 5.0;
-  std::puts(ok ? "live pacing: within 0.5 % and under 5 % of a core" : "live pacing: OUT OF BOUNDS");
+  std::puts(ok ? "live pacing: within 0.5 % and under 5 % of a core"
+               : "live pacing: OUT OF BOUNDS");
   return ok ? 0 : 1;
 }

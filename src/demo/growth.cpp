@@ -49,9 +49,7 @@ constexpr std::array Walks{
 };
 
 // The ramp 64..98 and the border colour 147 spread to their neighbours.
-bool Grown(std::uint8_t colour) {
-  return (colour >= 64 && colour <= 98) || colour == 147;
-}
+bool Grown(std::uint8_t colour) { return (colour >= 64 && colour <= 98) || colour == 147; }
 
 }  // namespace
 

@@ -13,17 +13,13 @@ constexpr int WindowBottom = 154;
 constexpr std::uint8_t PictureFrameColour = 147;
 
 // Picture pixel (px, py), row 0 being the top of the image.
-inline std::uint8_t PicturePixel(int px, int py) {
-  return Picture[px + PictureWidth * py];
-}
+inline std::uint8_t PicturePixel(int px, int py) { return Picture[px + PictureWidth * py]; }
 
 // How the picture sits in the window.
 enum class Placing { UpsideDown, Upright };
 
 // The slide's offset in its frame: 0 at frame 18, 3 columns more each frame after.
-constexpr int SlideOffset(int frame) {
-  return 3 * frame - 54;
-}
+constexpr int SlideOffset(int frame) { return 3 * frame - 54; }
 // WorkPage = BackPage plus the relief, moved offset columns left; what would land on the bar
 // (columns 0..41) is not drawn.
 void DrawRelief(int offset, Placing placing);
@@ -33,18 +29,12 @@ void DrawRelief(int offset, Placing placing);
 void SettleWindow();
 
 // A true colour component c at step k (0..63) of the fade through grey to the negative.
-constexpr int NegativeComponent(int c, int k) {
-  return c + (32 - c) * k / 32;
-}
+constexpr int NegativeComponent(int c, int k) { return c + (32 - c) * k / 32; }
 
 // The ripple's sideways shift of row y and its vertical offset of column c, from the sums of
 // two table entries.
-constexpr int RippleRowShift(int sum, int y) {
-  return 6 * sum / y;
-}
-constexpr int RippleColumnOffset(int sum, int c) {
-  return 4 * sum / c;
-}
+constexpr int RippleRowShift(int sum, int y) { return 6 * sum / y; }
+constexpr int RippleColumnOffset(int sum, int c) { return 4 * sum / c; }
 // The rippled pixel whose source spot on the Screen is (x, y), unclipped: a spot past column
 // 319 reads the row below.
 std::uint8_t RippledPixel(int x, int y);

@@ -22,9 +22,7 @@ std::int16_t ColumnPhaseOffset = 0;
 // For each inner window column, its vertical offset at each phase: no sine per pixel.
 std::array<std::int16_t*, LastColumn - FirstColumn + 1> RippleColumns{};
 
-std::int16_t*& ColumnTable(int c) {
-  return RippleColumns[c - FirstColumn];
-}
+std::int16_t*& ColumnTable(int c) { return RippleColumns[c - FirstColumn]; }
 
 }  // namespace
 

@@ -16,9 +16,7 @@ std::array<std::int16_t, 256> PaletteDeltaRed{};
 std::array<std::int16_t, 256> PaletteDeltaGreen{};
 std::array<std::int16_t, 256> PaletteDeltaBlue{};
 
-std::uint8_t Byte(int v) {
-  return static_cast<std::uint8_t>(v);
-}
+std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v); }
 
 }  // namespace
 

@@ -16,8 +16,8 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 void Latch(std::int64_t tick) {
   copiedSinceTick = false;
-  CurrentBackend().Latch({tick, DisplayInTextMode(), DisplayScreen(), &DisplayPalette(),
-                          &DisplayText()});
+  CurrentBackend().Latch(
+      {tick, DisplayInTextMode(), DisplayScreen(), &DisplayPalette(), &DisplayText()});
 }
 
 }  // namespace

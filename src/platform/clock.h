@@ -3,9 +3,7 @@
 
 // The display clock: ticks at 70.0863 Hz (25.175 MHz / (800 x 449)) from the moment the window
 // opens. Tick n falls at n x 1796 / 125875 seconds.
-constexpr std::int64_t TickNanoseconds(std::int64_t n) {
-  return n * 1796 * 1'000'000'000 / 125875;
-}
+constexpr std::int64_t TickNanoseconds(std::int64_t n) { return n * 1796 * 1'000'000'000 / 125875; }
 
 // Returns at the next tick after now.
 void AwaitNextTick();

@@ -29,7 +29,8 @@ void DisplayGraphicsMode() {
   if (!windowOpen) {
     std::string failure = CurrentBackend().OpenWindow();
     if (!failure.empty()) {
-      std::fprintf(stderr, "cannot open a window: %s; quimbarone-capture renders without a display\n",
+      std::fprintf(stderr,
+                   "cannot open a window: %s; quimbarone-capture renders without a display\n",
                    failure.c_str());
       ExitProgram(1);
     }
@@ -103,9 +104,9 @@ Palette DefaultPalette() {
   constexpr int grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (int i = 0; i < 16; ++i) set(16 + i, grey[i], grey[i], grey[i]);
   // Nine hue circles of 24: three brightnesses, each at three saturations.
-  constexpr int levels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+  constexpr int levels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   // For each of the 24 hues, the level index of red, green and blue.
   constexpr int hue[24][3] = {{0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3},
                               {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},

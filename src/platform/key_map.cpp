@@ -43,9 +43,8 @@ SDL_Keycode Keypad(SDL_Keycode key, bool numLock, char& character) {
   }
   constexpr SDL_Keycode digits[] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
                                     SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
-  constexpr SDL_Keycode cursor[] = {SDLK_INSERT, SDLK_END,  SDLK_DOWN, SDLK_PAGEDOWN,
-                                    SDLK_LEFT,   0,         SDLK_RIGHT, SDLK_HOME,
-                                    SDLK_UP,     SDLK_PAGEUP};
+  constexpr SDL_Keycode cursor[] = {SDLK_INSERT, SDLK_END,   SDLK_DOWN, SDLK_PAGEDOWN, SDLK_LEFT,
+                                    0,           SDLK_RIGHT, SDLK_HOME, SDLK_UP,       SDLK_PAGEUP};
   for (int d = 0; d < 10; ++d) {
     if (key != digits[d]) continue;
     if (numLock) character = static_cast<char>('0' + d);
@@ -89,5 +88,6 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
 }
 
 bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
-  return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
+  return key == SDLK_F11 ||
+         ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
 }

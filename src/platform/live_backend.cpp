@@ -170,16 +170,16 @@ class LiveBackend : public Backend {
     if (textShown_) {
       RenderTextScreen(lastText_, textTick_, textRgb_);
       for (std::size_t i = 0; i < image_.size() && 3 * i < textRgb_.size(); ++i) {
-        image_[i] = Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 |
-                    textRgb_[3 * i + 2];
+        image_[i] =
+            Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 | textRgb_[3 * i + 2];
       }
       presentation_->Show(image_.data(), TextPixelWidth, TextPixelHeight);
       return;
     }
     std::array<Uint32, 256> colours;
     for (int i = 0; i < 256; ++i) {
-      colours[i] = Uint32{Expand(palette_[3 * i])} << 16 | Uint32{Expand(palette_[3 * i + 1])} << 8 |
-                   Expand(palette_[3 * i + 2]);
+      colours[i] = Uint32{Expand(palette_[3 * i])} << 16 |
+                   Uint32{Expand(palette_[3 * i + 1])} << 8 | Expand(palette_[3 * i + 2]);
     }
     for (int i = 0; i < ScreenBytes; ++i) image_[i] = colours[pixels_[i]];
     presentation_->Show(image_.data(), ScreenWidth, ScreenHeight);
@@ -191,7 +191,8 @@ class LiveBackend : public Backend {
   std::array<std::uint8_t, ScreenBytes> pixels_{};
   Palette palette_{};
   TextScreen lastText_{};
-  std::vector<std::uint8_t> textRgb_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t> textRgb_ =
+      std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
   std::int64_t textTick_ = 0;
   bool blink_ = false;

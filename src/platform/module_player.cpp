@@ -163,9 +163,7 @@ void LeaveOutVolumeSlides(xmp_context context) {
 }
 
 // A libxmp failure as a playback status: memory, or the file's contents.
-std::int16_t Status(int xmpResult) {
-  return xmpResult == -XMP_ERROR_SYSTEM ? 4 : 1;
-}
+std::int16_t Status(int xmpResult) { return xmpResult == -XMP_ERROR_SYSTEM ? 4 : 1; }
 
 std::int16_t Load(Playback& p, const std::vector<std::uint8_t>& module, bool skipVolumeSlides) {
   for (int k = 0; k < Channels; ++k) {
@@ -258,9 +256,7 @@ void StopPlayback() {
   playback.reset();
 }
 
-int PlaybackRate() {
-  return playback ? playback->rate : 0;
-}
+int PlaybackRate() { return playback ? playback->rate : 0; }
 
 bool MixPlayback(std::span<std::int16_t> out) {
   if (!playback || playback->device != 0) return false;

@@ -37,8 +37,8 @@ class RendererPresentation : public Presentation {
   void Show(const std::uint32_t* pixels, int width, int height) override {
     SDL_Renderer* r = renderer_.get();
     if (!source_ || width != sourceW_ || height != sourceH_) {
-      source_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      width, height));
+      source_.reset(
+          SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height));
       if (!source_) return;
       SDL_SetTextureScaleMode(source_.get(), SDL_ScaleModeNearest);
       sourceW_ = width;
@@ -149,7 +149,8 @@ class SurfacePresentation : public Presentation {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* base = static_cast<std::uint8_t*>(surface->pixels);
     if (!cleared_) {
-      for (int y = 0; y < surface->h; ++y) std::memset(base + y * surface->pitch, 0, surface->w * 4);
+      for (int y = 0; y < surface->h; ++y)
+        std::memset(base + y * surface->pitch, 0, surface->w * 4);
       cleared_ = true;
     }
     for (int y = 0; y < box.h; ++y) {
@@ -202,8 +203,8 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 }  // namespace
 
 std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, std::string& failure) {
-  RendererHandle renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED |
-                                                             SDL_RENDERER_TARGETTEXTURE));
+  RendererHandle renderer(
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
   if (renderer && !DrawsInSoftware(renderer.get())) {
     return std::make_unique<RendererPresentation>(std::move(renderer));
   }

@@ -36,7 +36,6 @@ void CopyPage(Page source, Page destination) {
   std::memcpy(destination, source, PageBytes);
 }
 
-void MoveBytes(Page source, int sourceOffset, Page destination, int destinationOffset,
-               int count) {
+void MoveBytes(Page source, int sourceOffset, Page destination, int destinationOffset, int count) {
   std::memmove(destination + destinationOffset, source + sourceOffset, count);
 }

@@ -6,8 +6,7 @@
 
 std::uint8_t LastKey = 255;
 
-void SetPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                     std::uint8_t blue) {
+void SetPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   Palette& palette = DisplayPalette();
   palette[3 * index] = red & 63;
   palette[3 * index + 1] = green & 63;
