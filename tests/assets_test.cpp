@@ -10,6 +10,7 @@
 
 #include "demo/tables.h"
 #include "platform/heap.h"
+#include "setup/music.h"
 #include "virtual_machine.h"
 
 namespace {
@@ -145,6 +146,38 @@ TEST(StoredAssets, ThePicturePaletteHoldsItsFixedRows) {
   }
   EXPECT_TRUE(std::all_of(PicturePaletteBytes.begin(), PicturePaletteBytes.end(),
                           [](auto v) { return v <= 63; }));
+}
+
+TEST(StoredAssets, TheModuleIsAFourChannelTuneOfTheFixedLayout) {
+  std::span<const std::uint8_t> mod = EmbeddedModule;
+  ASSERT_EQ(mod.size(), 9418u);
+  auto word = [&mod](std::size_t at) { return mod[at] << 8 | mod[at + 1]; };
+  EXPECT_TRUE(std::all_of(mod.begin(), mod.begin() + 20, [](auto b) { return b == 0; }));
+  EXPECT_EQ(mod[950], 15);   // song length
+  EXPECT_EQ(mod[951], 127);  // restart byte
+  EXPECT_EQ(Bytes(mod.begin() + 952, mod.begin() + 967),
+            (Bytes{0, 1, 2, 2, 3, 3, 4, 4, 3, 3, 1, 2, 4, 3, 2}));
+  EXPECT_EQ(std::string(mod.begin() + 1080, mod.begin() + 1084), "M.K.");
+
+  // Samples 1..3 hold 496, 1,040 and 1,678 bytes; only the first loops; the rest are empty.
+  const int lengths[] = {496, 1040, 1678};
+  for (int i = 0; i < 31; ++i) {
+    std::size_t header = 20 + 30 * i;
+    EXPECT_EQ(2 * word(header + 22), i < 3 ? lengths[i] : 0) << "sample " << i + 1;
+    EXPECT_EQ(word(header + 28) > 1, i == 0) << "sample " << i + 1;
+  }
+
+  // Five patterns of 64 rows by 4 channels; only set volume (C) and volume slide (A), notes
+  // within the three octaves.
+  std::set<int> commands;
+  for (std::size_t cell = 1084; cell < 1084 + 5 * 1024; cell += 4) {
+    int period = (mod[cell] & 0x0f) << 8 | mod[cell + 1];
+    EXPECT_TRUE(period == 0 || (period >= 113 && period <= 856)) << period;
+    int command = mod[cell + 2] & 0x0f;
+    if (command != 0 || mod[cell + 3] != 0) commands.insert(command);
+  }
+  EXPECT_TRUE(std::includes(std::set{0x0a, 0x0c}.begin(), std::set{0x0a, 0x0c}.end(),
+                            commands.begin(), commands.end()));
 }
 
 }  // namespace
