@@ -36,3 +36,8 @@ const TextScreen& DisplayText();
 
 // The palette the adapter loads with the 320x200x256 mode.
 Palette DefaultPalette();
+
+// A 6-bit component as the display shows it in 8 bits: 0 -> 0, 63 -> 255.
+constexpr std::uint8_t ExpandComponent(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}

@@ -28,9 +28,6 @@ using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
 constexpr int WindowWidth = 1280;
 constexpr int WindowHeight = 960;
 
-// 6-bit DAC values become 8-bit ones: 0 -> 0, 63 -> 255.
-std::uint8_t Expand(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
-
 class LiveBackend : public Backend {
  public:
   ~LiveBackend() override { CloseWindow(); }
@@ -99,11 +96,9 @@ class LiveBackend : public Backend {
 
   void Latch(const LatchedFrame& frame) override {
     if (frame.textMode) {
-      bool blink = (frame.tick / 16) % 2 == 0;
-      if (!textShown_ || blink != blink_ ||
-          std::memcmp(&lastText_, frame.text, sizeof(TextScreen)) != 0) {
+      bool blinked = frame.tick / 16 % 2 != textTick_ / 16 % 2;
+      if (!textShown_ || blinked || std::memcmp(&lastText_, frame.text, sizeof(TextScreen)) != 0) {
         lastText_ = *frame.text;
-        blink_ = blink;
         textTick_ = frame.tick;
         dirty_ = true;
       }
@@ -178,8 +173,9 @@ class LiveBackend : public Backend {
     }
     std::array<Uint32, 256> colours;
     for (int i = 0; i < 256; ++i) {
-      colours[i] = Uint32{Expand(palette_[3 * i])} << 16 |
-                   Uint32{Expand(palette_[3 * i + 1])} << 8 | Expand(palette_[3 * i + 2]);
+      colours[i] = Uint32{ExpandComponent(palette_[3 * i])} << 16 |
+                   Uint32{ExpandComponent(palette_[3 * i + 1])} << 8 |
+                   ExpandComponent(palette_[3 * i + 2]);
     }
     for (int i = 0; i < ScreenBytes; ++i) image_[i] = colours[pixels_[i]];
     presentation_->Show(image_.data(), ScreenWidth, ScreenHeight);
@@ -195,7 +191,6 @@ class LiveBackend : public Backend {
       std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
   std::int64_t textTick_ = 0;
-  bool blink_ = false;
   bool textShown_ = false;
   bool dirty_ = true;
   std::int64_t presentCost_ = 0;  // nanoseconds, a running average

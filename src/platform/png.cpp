@@ -33,9 +33,8 @@ bool Write(const std::string& path, const std::uint8_t* data, int width, int hei
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
-      auto expand = [](std::uint8_t v) { return static_cast<png_byte>((v * 255 + 31) / 63); };
-      colours[i] = {expand((*palette)[3 * i]), expand((*palette)[3 * i + 1]),
-                    expand((*palette)[3 * i + 2])};
+      colours[i] = {ExpandComponent((*palette)[3 * i]), ExpandComponent((*palette)[3 * i + 1]),
+                    ExpandComponent((*palette)[3 * i + 2])};
     }
     png_set_PLTE(png, info, colours, 256);
   } else {

@@ -24,18 +24,27 @@ void DecodePairs(std::span<const std::uint8_t> stream, std::span<std::uint8_t> o
   }
 }
 
+// One code per byte: up to lastSkip skips that many bytes, which keep their value; any other
+// code stores map(code) and moves on by one.
+template <typename Map>
+void DecodeSkips(std::span<const std::uint8_t> stream, std::span<std::uint8_t> out,
+                 std::uint8_t lastSkip, Map map) {
+  std::size_t at = 0;
+  for (std::uint8_t code : stream) {
+    if (code <= lastSkip) {
+      at += code;
+    } else {
+      if (at >= out.size()) return;
+      out[at++] = map(code);
+    }
+  }
+}
+
 }  // namespace
 
 void DecodeFont(std::span<const std::uint8_t> stream, std::span<std::uint8_t> glyphs) {
-  std::size_t at = 0;
-  for (std::uint8_t code : stream) {
-    if (code <= 250) {
-      at += code;
-    } else {
-      if (at >= glyphs.size()) return;
-      glyphs[at++] = static_cast<std::uint8_t>(code - 250);
-    }
-  }
+  DecodeSkips(stream, glyphs, 250,
+              [](std::uint8_t code) { return static_cast<std::uint8_t>(code - 250); });
 }
 
 void RaiseStrokes(std::span<std::uint8_t> glyphs) {
@@ -60,15 +69,7 @@ void OutlineGlyphs(std::span<std::uint8_t> glyphs) {
 }
 
 void DecodePicture(std::span<const std::uint8_t> stream, std::span<std::uint8_t> picture) {
-  std::size_t at = 0;
-  for (std::uint8_t code : stream) {
-    if (code <= 104) {
-      at += code;
-    } else {
-      if (at >= picture.size()) return;
-      picture[at++] = code;
-    }
-  }
+  DecodeSkips(stream, picture, 104, [](std::uint8_t code) { return code; });
 }
 
 void DecodeBanner(std::span<const std::uint8_t> stream, std::span<std::uint8_t> banner) {

@@ -44,6 +44,19 @@ def _encode_with_skips(flat, skip_max, code):
     return bytes(out)
 
 
+def _decode_with_skips(stream, size, skip_max, value):
+    """Codes up to skip_max skip that many bytes, which stay 0; any other stores value(code)."""
+    flat = np.zeros(size, dtype=np.uint8)
+    pos = 0
+    for c in stream:
+        if c <= skip_max:
+            pos += c
+        else:
+            flat[pos] = value(c)
+            pos += 1
+    return flat
+
+
 def encode_font(glyphs):
     """glyphs: arrays of GLYPH_H x GLYPH_W stroke values 0..4, glyph 1 first.
 
@@ -66,14 +79,8 @@ def decode_font(stream):
 
     Returns an array of GLYPH_SLOTS x GLYPH_H x GLYPH_W, index 0 being glyph 1.
     """
-    flat = np.zeros(GLYPH_SLOTS * GLYPH_SIZE, dtype=np.uint8)
-    pos = 0
-    for c in stream:
-        if c <= FONT_SKIP_MAX:
-            pos += c
-        else:
-            flat[pos] = c - FONT_STROKE_BASE
-            pos += 1
+    flat = _decode_with_skips(stream, GLYPH_SLOTS * GLYPH_SIZE, FONT_SKIP_MAX,
+                              lambda c: c - FONT_STROKE_BASE)
     cells = flat.reshape(GLYPH_SLOTS, GLYPH_W, GLYPH_H).transpose(0, 2, 1).copy()
     cells[cells > 0] += 1
     stroke = cells > 1
@@ -102,14 +109,7 @@ def picture_advance(stream):
 
 
 def decode_picture(stream):
-    flat = np.zeros(PICTURE_W * PICTURE_H, dtype=np.uint8)
-    pos = 0
-    for c in stream:
-        if c <= PICTURE_SKIP_MAX:
-            pos += c
-        else:
-            flat[pos] = c
-            pos += 1
+    flat = _decode_with_skips(stream, PICTURE_W * PICTURE_H, PICTURE_SKIP_MAX, lambda c: c)
     return flat.reshape(PICTURE_H, PICTURE_W)
 
 
