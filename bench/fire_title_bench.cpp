@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "../tests/virtual_machine.h"
+#include "support/virtual_machine.h"
 #include "demo/driver.h"
-#include "demo/fire_title.h"
+#include "demo/scenes/fire_title.h"
 #include "demo/tables.h"
 #include "setup/assets.h"
 

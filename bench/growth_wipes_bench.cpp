@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include "../tests/virtual_machine.h"
+#include "support/virtual_machine.h"
 #include "demo/driver.h"
-#include "demo/growth.h"
+#include "demo/scenes/growth.h"
 #include "demo/tables.h"
-#include "demo/wipes.h"
-#include "platform/random.h"
+#include "demo/scenes/wipes.h"
+#include "machine/random.h"
 #include "setup/assets.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tune.h"
-#include "virtual_machine.h"
+#include "support/tune.h"
+#include "support/virtual_machine.h"
 
 namespace {
 

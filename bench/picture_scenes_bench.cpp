@@ -2,10 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include "demo/driver.h"
-#include "demo/picture_scenes.h"
+#include "demo/scenes/picture_slide.h"
+#include "demo/scenes/ripple.h"
+#include "demo/scenes/settle.h"
+#include "demo/scenes/sweep.h"
 #include "demo/tables.h"
 #include "setup/assets.h"
-#include "virtual_machine.h"
+#include "support/virtual_machine.h"
 
 namespace {
 

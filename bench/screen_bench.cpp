@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "screen/draw.h"
-#include "virtual_machine.h"
+#include "support/virtual_machine.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/live_backend.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "host/live/live_backend.h"
 #include "screen/pages.h"
-#include "screen/palette.h"
+#include "screen/retrace.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ int main() {
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double cpu = CpuSeconds() - cpuStart;
   ResetDisplay();
-  double expected = waits * 1796.0 / 125875.0;
+  double expected = TickSeconds(waits);
   double error = 100.0 * (wall - expected) / expected;
   double load = 100.0 * cpu / wall;
   std::printf(

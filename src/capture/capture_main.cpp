@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "capture/options.h"
+#include "capture/png.h"
 #include "capture/video.h"
 #include "capture/wav_file.h"
-#include "platform/backend.h"
-#include "platform/png.h"
-#include "platform/signals.h"
-#include "platform/text_render.h"
-#include "platform/virtual_backend.h"
-#include "setup/program.h"
+#include "host/virtual/virtual_backend.h"
+#include "machine/backend.h"
+#include "machine/exit.h"
+#include "machine/signals.h"
+#include "machine/text_render.h"
 
 namespace {
 
@@ -27,9 +28,15 @@ std::string FrameName(std::int64_t tick) {
   return name;
 }
 
-[[noreturn]] void CannotWrite(const std::filesystem::path& path) {
+void SayCannotWrite(const std::filesystem::path& path) {
   std::fprintf(stderr, "quimbarone-capture: cannot write %s\n", path.c_str());
-  std::exit(1);
+}
+
+// During the run a failure leaves through the program's own exit path, so the timeline still
+// ends with its exit line.
+[[noreturn]] void CannotWrite(const std::filesystem::path& path) {
+  SayCannotWrite(path);
+  ExitProgram(1);
 }
 
 }  // namespace
@@ -47,7 +54,10 @@ int main(int argc, char** argv) {
   std::filesystem::path audioPath = options.out / "audio.wav";
   std::filesystem::remove(audioPath, error);  // a silent run leaves none
   std::ofstream timeline(options.out / "timeline.tsv");
-  if (!timeline) CannotWrite(options.out / "timeline.tsv");
+  if (!timeline) {
+    SayCannotWrite(options.out / "timeline.tsv");
+    return 1;
+  }
 
   std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
   std::int64_t lastFrame = 0;
@@ -81,7 +91,10 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   int status = RunProgram(options.tail);
   bool withAudio = audio.IsOpen();
-  if (withAudio && !audio.Finish()) CannotWrite(audioPath);
+  if (withAudio && !audio.Finish()) {
+    SayCannotWrite(audioPath);
+    return 1;
+  }
   if (!options.video.empty() && EncodeVideo(options, lastFrame, withAudio) != 0) return 1;
   return status;
 }

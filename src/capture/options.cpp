@@ -1,11 +1,13 @@
 #include "capture/options.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <sstream>
 #include <vector>
-
-#include "capture/video.h"
 
 namespace {
 
@@ -29,7 +31,17 @@ constexpr const char* Usage =
   std::exit(2);
 }
 
-std::int64_t Number(const std::string& text, const std::string& what) {
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::int64_t ParseNumber(const std::string& text, const std::string& what) {
   std::size_t used = 0;
   long long value = 0;
   try {
@@ -41,8 +53,8 @@ std::int64_t Number(const std::string& text, const std::string& what) {
   return value;
 }
 
-std::uint8_t Code(const std::string& text) {
-  std::int64_t value = Number(text, "key code");
+std::uint8_t ParseKeyCode(const std::string& text) {
+  std::int64_t value = ParseNumber(text, "key code");
   if (value > 255) Fail("bad key code: " + text);
   return static_cast<std::uint8_t>(value);
 }
@@ -51,13 +63,13 @@ void AddKey(Options& options, const std::string& spec) {
   std::size_t at = spec.find('@');
   if (at == std::string::npos) Fail("--key takes CODE@TICK: " + spec);
   std::string codes = spec.substr(0, at);
-  std::int64_t tick = Number(spec.substr(at + 1), "tick");
+  std::int64_t tick = ParseNumber(spec.substr(at + 1), "tick");
   std::vector<std::uint8_t> key;
   std::size_t colon = codes.find(':');
   if (colon == std::string::npos) {
-    key = {Code(codes)};
+    key = {ParseKeyCode(codes)};
   } else {
-    key = {Code(codes.substr(0, colon)), Code(codes.substr(colon + 1))};
+    key = {ParseKeyCode(codes.substr(0, colon)), ParseKeyCode(codes.substr(colon + 1))};
   }
   options.run.keys.emplace(tick, key);
 }
@@ -78,22 +90,22 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::exit(0);
     } else if (a == "--seed") {
-      options.run.seed = static_cast<std::uint64_t>(Number(value(), "seed"));
+      options.run.seed = static_cast<std::uint64_t>(ParseNumber(value(), "seed"));
     } else if (a == "--key") {
       AddKey(options, value());
     } else if (a == "--ticks") {
       const std::string& range = value();
       std::size_t dash = range.find('-');
       if (dash == std::string::npos) Fail("--ticks takes A-B: " + range);
-      options.firstTick = Number(range.substr(0, dash), "tick");
-      options.lastTick = Number(range.substr(dash + 1), "tick");
+      options.firstTick = ParseNumber(range.substr(0, dash), "tick");
+      options.lastTick = ParseNumber(range.substr(dash + 1), "tick");
     } else if (a == "--no-frames") {
       options.frames = false;
     } else if (a == "--video") {
       options.video = value();
       if (options.video.empty()) Fail("--video needs a file name");
     } else if (a == "--fps") {
-      options.fps = Number(value(), "frame rate");
+      options.fps = ParseNumber(value(), "frame rate");
       if (options.fps == 0) Fail("bad frame rate: 0");
     } else if (a == "--") {
       for (std::size_t j = i + 1; j < args.size(); ++j) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/virtual_backend.h"
+#include "host/virtual/virtual_backend.h"
 
 // What the capture tool was asked to do.
 struct Options {

@@ -7,18 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+#include "machine/clock.h"
 
 // Runs ffmpeg on the frames and the music. Graphics frames (320x200) and text frames (720x400)
 // both go to 960x720: first enlarged by a whole factor, crisp, then scaled down smoothly.
@@ -33,12 +24,15 @@ int EncodeVideo(const Options& options, std::int64_t lastFrame, bool withAudio) 
   std::string pattern = "file:";
   for (char c : (options.out / "frames").string()) pattern += c == '%' ? "%%" : std::string(1, c);
   pattern += "/%06d.png";
-  std::vector<std::string> args{
-      "ffmpeg",     "-nostdin",    "-hide_banner",  "-loglevel",           "error", "-y",
-      "-framerate", "125875/1796", "-start_number", std::to_string(first), "-i",    pattern};
+  std::string tickRate =
+      std::to_string(TickPeriodDenominator) + "/" + std::to_string(TickPeriodNumerator);
+  std::vector<std::string> args{"ffmpeg", "-nostdin",     "-hide_banner", "-loglevel",
+                                "error",  "-y",           "-framerate",   tickRate,
+                                "-start_number", std::to_string(first), "-i", pattern};
   auto seconds = [](double ticks) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f", ticks * 1796 / 125875);
+    std::snprintf(text, sizeof text, "%.6f",
+                  ticks * TickPeriodNumerator / TickPeriodDenominator);
     return std::string(text);
   };
   if (withAudio) {

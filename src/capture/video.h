@@ -5,8 +5,6 @@
 
 #include "capture/options.h"
 
-bool OnPath(const std::string& program);
-
 // Encodes the frames of ticks options.firstTick..lastFrame, with the music when there is some,
 // into options.video. Returns 0, or 1 after saying what failed.
 int EncodeVideo(const Options& options, std::int64_t lastFrame, bool withAudio);

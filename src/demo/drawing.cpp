@@ -1,7 +1,7 @@
 #include "demo/drawing.h"
 
 #include "demo/driver.h"
-#include "platform/random.h"
+#include "machine/random.h"
 #include "setup/assets.h"
 
 int GlyphNumber(char c) {

@@ -16,6 +16,21 @@ int GlyphNumber(char character);
 // Draws the text with its top-left corner at (x, y), clipped to the page pixel by pixel.
 void DrawText(std::string_view text, int x, int y, TextStyle style, Page page);
 
+// A line of text that appears at frame from and flies along one axis, at flyBase + flyStep *
+// frame, until it rests at rest from frame restFrom; along the other axis it stays at stay.
+struct FlyingText {
+  std::string_view text;
+  int from;
+  int flyBase;
+  int flyStep;
+  int rest;
+  int restFrom;
+  int stay;
+};
+constexpr int FlyingPosition(const FlyingText& line, int frame) {
+  return frame < line.restFrom ? line.flyBase + line.flyStep * frame : line.rest;
+}
+
 enum class Orientation { AsStored, Mirrored, UpsideDown };
 // Frame WalkerFrame with its top-left corner at (x0, y0), only in columns leftLimit..319.
 void DrawWalker(Page page, int x0, int y0, Orientation orientation, int leftLimit);

@@ -4,18 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/random.h"
+#include "machine/random.h"
 #include "screen/palette.h"
 
 std::array<std::int16_t, 256> SineTable{};
 std::array<std::int16_t, 256> CosineTable{};
 std::array<std::uint8_t, 256> ShadeTable{};
 
-namespace {
-
-std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v); }
-
-}  // namespace
 
 void InitTablesAndPalettes() {
   int a = 14 + Random(14);

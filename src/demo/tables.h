@@ -15,6 +15,9 @@ inline std::uint8_t PictureRed(int entry) { return PicturePaletteBytes[entry - 1
 inline std::uint8_t PictureGreen(int entry) { return PicturePaletteBytes[151 + entry - 105]; }
 inline std::uint8_t PictureBlue(int entry) { return PicturePaletteBytes[302 + entry - 105]; }
 
+// The low byte of v, as a byte store keeps it: palette and colour arithmetic wraps.
+constexpr std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(v); }
+
 // The start-up palette (entries 0..104 with this run's tints) and both trigonometric tables.
 void InitTablesAndPalettes();
 // Entries 64..104 become entry 63 plus 1..41 in each component, capped at 63.

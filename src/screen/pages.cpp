@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/heap.h"
-#include "platform/random.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/display.h"
+#include "machine/heap.h"
+#include "machine/random.h"
 
 Page Screen = nullptr;
 Page WorkPage = nullptr;
@@ -16,7 +16,8 @@ std::array<std::uint16_t, 200> RowOffsetTable{};
 
 void InitScreenLayer() {
   for (int y = 0; y < 200; ++y) RowOffsetTable[y] = static_cast<std::uint16_t>(y * 320);
-  // The break key is the platform's: Ctrl+C ends the program through its exit path.
+  // There is no break-key check to switch off: no key ends the demo by itself, and the host's
+  // Ctrl+C is a signal, which ends the program through its exit path.
   SeedRandom(CurrentBackend().Seed());
   Screen = DisplayScreen();
   WorkPage = BackPage = KeepPage = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/heap.h"
+#include "machine/heap.h"
 #include "screen/pages.h"
 
 std::uint8_t* GlyphSet = nullptr;

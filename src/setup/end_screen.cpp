@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/exit.h"
-#include "platform/module_player.h"
+#include "machine/clock.h"
+#include "machine/display.h"
+#include "machine/exit.h"
+#include "machine/player.h"
 #include "screen/pages.h"
 #include "setup/music.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
-#include "platform/exit.h"
-#include "platform/module_player.h"
+#include "machine/command_line.h"
+#include "machine/exit.h"
+#include "machine/player.h"
 
 std::int16_t MusicEnabled = 0;
 

@@ -1,0 +1,93 @@
+#include "host/live/key_map.h"
+
+#include <cstring>
+
+namespace {
+
+char Shifted(char c) {
+  constexpr const char* plain = "`1234567890-=[]\\;',./";
+  constexpr const char* shifted = "~!@#$%^&*()_+{}|:\"<>?";
+  const char* at = std::strchr(plain, c);
+  return at ? shifted[at - plain] : c;
+}
+
+// Scan codes of the keys without a character code.
+std::uint8_t ScanCode(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<std::uint8_t>(59 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_F12: return 134;
+    case SDLK_HOME: return 71;
+    case SDLK_UP: return 72;
+    case SDLK_PAGEUP: return 73;
+    case SDLK_LEFT: return 75;
+    case SDLK_RIGHT: return 77;
+    case SDLK_END: return 79;
+    case SDLK_DOWN: return 80;
+    case SDLK_PAGEDOWN: return 81;
+    case SDLK_INSERT: return 82;
+    case SDLK_DELETE: return 83;
+    default: return 0;
+  }
+}
+
+// Keypad keys: digits with Num Lock on, else the cursor keys printed on them.
+SDL_Keycode Keypad(SDL_Keycode key, bool numLock, char& character) {
+  character = 0;
+  switch (key) {
+    case SDLK_KP_DIVIDE: character = '/'; return key;
+    case SDLK_KP_MULTIPLY: character = '*'; return key;
+    case SDLK_KP_MINUS: character = '-'; return key;
+    case SDLK_KP_PLUS: character = '+'; return key;
+    case SDLK_KP_ENTER: character = '\r'; return key;
+    default: break;
+  }
+  constexpr SDL_Keycode digits[] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
+                                    SDLK_KP_5, SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9};
+  constexpr SDL_Keycode cursor[] = {SDLK_INSERT, SDLK_END,   SDLK_DOWN, SDLK_PAGEDOWN, SDLK_LEFT,
+                                    0,           SDLK_RIGHT, SDLK_HOME, SDLK_UP,       SDLK_PAGEUP};
+  for (int d = 0; d < 10; ++d) {
+    if (key != digits[d]) continue;
+    if (numLock) character = static_cast<char>('0' + d);
+    return cursor[d];
+  }
+  if (key == SDLK_KP_PERIOD) {
+    if (numLock) character = '.';
+    return SDLK_DELETE;
+  }
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
+  bool shift = modifiers & KMOD_SHIFT;
+  bool control = modifiers & KMOD_CTRL;
+  char keypadCharacter = 0;
+  key = Keypad(key, modifiers & KMOD_NUM, keypadCharacter);
+  if (keypadCharacter != 0) return {static_cast<std::uint8_t>(keypadCharacter)};
+
+  switch (key) {
+    case SDLK_ESCAPE: return {27};
+    case SDLK_RETURN: return {13};
+    case SDLK_BACKSPACE: return {8};
+    case SDLK_TAB: return shift ? std::vector<std::uint8_t>{0, 15} : std::vector<std::uint8_t>{9};
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) {
+    if (control) return {static_cast<std::uint8_t>(key - SDLK_a + 1)};
+    bool upper = shift != static_cast<bool>(modifiers & KMOD_CAPS);
+    return {static_cast<std::uint8_t>(upper ? key - SDLK_a + 'A' : key)};
+  }
+  if (key >= 32 && key < 127) {
+    char c = static_cast<char>(key);
+    return {static_cast<std::uint8_t>(shift ? Shifted(c) : c)};
+  }
+  std::uint8_t scan = ScanCode(key);
+  if (scan != 0) return {0, scan};
+  return {};
+}
+
+bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
+  return key == SDLK_F11 ||
+         ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
+}

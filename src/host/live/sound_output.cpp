@@ -1,0 +1,116 @@
+#include "host/live/sound_output.h"
+
+#include <SDL.h>
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The SDL audio driver whose device opened in FindSoundDevice; empty when none did.
+std::string outputDriver;
+SDL_AudioDeviceID device = 0;
+SoundSource pulled = nullptr;
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Nothing reaches stderr while it lives: the sound libraries tell it about missing hardware.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Whether the current driver's default device opens; it is closed again at once.
+bool DeviceOpens() {
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  SDL_AudioDeviceID probe =
+      SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
+  if (probe == 0) return false;
+  SDL_CloseAudioDevice(probe);
+  return true;
+}
+
+// The first driver whose device opens: the ones SDL_AUDIODRIVER names, else every real one SDL
+// knows, in its order ("disk" would write a file, "dummy" plays nothing).
+std::string FindOutput() {
+  if (const char* wanted = SDL_getenv("SDL_AUDIODRIVER"); wanted && *wanted) {
+    std::string found;
+    if (SDL_AudioInit(nullptr) == 0 && DeviceOpens()) found = SDL_GetCurrentAudioDriver();
+    SDL_AudioQuit();
+    return found;
+  }
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    std::string_view name = SDL_GetAudioDriver(i);
+    if (name == "disk" || name == "dummy") continue;
+    bool opens = SDL_AudioInit(name.data()) == 0 && DeviceOpens();
+    SDL_AudioQuit();
+    if (opens) return std::string(name);
+  }
+  return {};
+}
+
+void Fill(void*, Uint8* stream, int length) {
+  pulled(
+      {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+}
+
+}  // namespace
+
+bool FindSoundDevice() {
+  snd_lib_error_set_handler(IgnoreAlsaError);
+  QuietStderr quiet;
+  outputDriver = FindOutput();
+  return !outputDriver.empty();
+}
+
+void OpenSoundDevice(int rate, SoundSource source) {
+  if (outputDriver.empty() || device != 0) return;
+  QuietStderr quiet;
+  if (SDL_AudioInit(outputDriver.c_str()) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 256;
+  want.callback = Fill;
+  pulled = source;
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device == 0) {
+    SDL_AudioQuit();
+    return;
+  }
+  SDL_PauseAudioDevice(device, 0);
+}
+
+void CloseSoundDevice() {
+  if (device == 0) return;
+  SDL_CloseAudioDevice(device);
+  SDL_AudioQuit();
+  device = 0;
+}

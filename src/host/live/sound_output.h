@@ -1,0 +1,13 @@
+#pragma once
+#include "machine/backend.h"
+
+// The live machine's sound: an SDL audio device that pulls the music's mix from its own thread.
+
+// Finds the first output whose device opens, quietly (the sound libraries tell stderr about
+// missing hardware); false when there is none.
+bool FindSoundDevice();
+// Opens the device found at rate, mono (SDL converts to what it takes), and starts pulling
+// source; without a device nothing happens.
+void OpenSoundDevice(int rate, SoundSource source);
+// Stops pulling and closes the device.
+void CloseSoundDevice();

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "machine/backend.h"
+
+// The same machine on a clock that jumps instantly: a whole run takes a moment and, with a
+// fixed seed, is the same every time.
+struct VirtualOptions {
+  std::uint64_t seed = 1;
+  // Key codes put in the buffer when the tick is latched (tick 0: when the window opens).
+  std::multimap<std::int64_t, std::vector<std::uint8_t>> keys;
+  std::function<void(const LatchedFrame&)> onLatch;
+  std::function<void(std::int64_t tick, std::int64_t milliseconds, std::string_view event)> onEvent;
+  // The music as mixed, in step with the clock: tick n spans the samples from
+  // floor(n x rate x 1796 / 125875) on. Without it nothing is mixed.
+  std::function<void(int rate, std::span<const std::int16_t> samples)> onSound;
+};
+
+std::unique_ptr<Backend> MakeVirtualBackend(VirtualOptions options);

@@ -1,0 +1,10 @@
+#include "machine/backend.h"
+
+namespace {
+
+Backend* current = nullptr;
+
+}  // namespace
+
+void UseBackend(Backend* backend) { current = backend; }
+Backend& CurrentBackend() { return *current; }

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+// The display clock: ticks at 70.0863 Hz (25.175 MHz / (800 x 449)) from the moment the window
+// opens. Tick n falls at n x 1796 / 125875 seconds.
+constexpr std::int64_t TickPeriodNumerator = 1796;
+constexpr std::int64_t TickPeriodDenominator = 125875;
+
+constexpr std::int64_t TickNanoseconds(std::int64_t n) {
+  return n * TickPeriodNumerator * 1'000'000'000 / TickPeriodDenominator;
+}
+constexpr double TickSeconds(std::int64_t n) {
+  return static_cast<double>(n * TickPeriodNumerator) / TickPeriodDenominator;
+}
+// The first sample of tick n in a stream of rate samples a second.
+constexpr std::int64_t TickSample(std::int64_t n, std::int64_t rate) {
+  return n * rate * TickPeriodNumerator / TickPeriodDenominator;
+}
+
+// Returns at the next tick after now.
+void AwaitNextTick();
+// Lets that much time pass; the ticks inside it are latched as usual.
+void Pause(int milliseconds);
+// Called before each copy of a whole page to the Screen: a second copy within one tick first
+// waits for the next tick, so every frame that reaches the Screen is seen.
+void AwaitScreenCopy();
+// The number of the last tick that has passed; 0 before the first.
+std::int64_t TicksPassed();
+// Milliseconds since the window opened.
+std::int64_t ClockMilliseconds();
+// Latches every tick that has passed and looks at the host's events.
+void ServiceClock();

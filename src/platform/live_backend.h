@@ -1,7 +1,0 @@
-#pragma once
-#include <memory>
-
-#include "platform/backend.h"
-
-// The real machine: a window on the desktop and the monotonic clock.
-std::unique_ptr<Backend> MakeLiveBackend();

@@ -1,0 +1,5 @@
+#include "screen/retrace.h"
+
+#include "machine/clock.h"
+
+void WaitRetrace() { AwaitNextTick(); }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Returns at the start of the next vertical retrace.
+void WaitRetrace();

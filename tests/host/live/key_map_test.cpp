@@ -1,0 +1,51 @@
+#include "host/live/key_map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+  SDL_Keycode key;
+  Uint16 modifiers;
+  std::vector<std::uint8_t> codes;
+};
+
+TEST(KeyMap, CharacterCodesOrZeroAndTheScanCode) {
+  const KeyCase cases[] = {
+      {SDLK_ESCAPE, KMOD_NONE, {27}},
+      {SDLK_RETURN, KMOD_NONE, {13}},
+      {SDLK_BACKSPACE, KMOD_NONE, {8}},
+      {SDLK_TAB, KMOD_NONE, {9}},
+      {SDLK_SPACE, KMOD_NONE, {32}},
+      {SDLK_a, KMOD_NONE, {'a'}},
+      {SDLK_a, KMOD_LSHIFT, {'A'}},
+      {SDLK_a, KMOD_CAPS, {'A'}},
+      {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, {'a'}},
+      {SDLK_c, KMOD_LCTRL, {3}},
+      {SDLK_1, KMOD_NONE, {'1'}},
+      {SDLK_1, KMOD_LSHIFT, {'!'}},
+      {SDLK_SLASH, KMOD_RSHIFT, {'?'}},
+      {SDLK_F1, KMOD_NONE, {0, 59}},
+      {SDLK_F10, KMOD_NONE, {0, 68}},
+      {SDLK_UP, KMOD_NONE, {0, 72}},
+      {SDLK_DELETE, KMOD_NONE, {0, 83}},
+      {SDLK_KP_7, KMOD_NUM, {'7'}},
+      {SDLK_KP_7, KMOD_NONE, {0, 71}},
+      {SDLK_KP_ENTER, KMOD_NONE, {13}},
+      {SDLK_LSHIFT, KMOD_LSHIFT, {}},
+      {SDLK_RCTRL, KMOD_RCTRL, {}},
+      {SDLK_CAPSLOCK, KMOD_NONE, {}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(KeyCodes(c.key, c.modifiers), c.codes) << SDL_GetKeyName(c.key);
+  }
+}
+
+TEST(KeyMap, FullscreenTogglesNeverReachTheBuffer) {
+  EXPECT_TRUE(IsFullscreenToggle(SDLK_F11, KMOD_NONE));
+  EXPECT_TRUE(IsFullscreenToggle(SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_ESCAPE, KMOD_LALT));
+}
+
+}  // namespace

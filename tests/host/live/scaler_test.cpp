@@ -1,0 +1,62 @@
+#include "host/live/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(Scaler, LetterboxIsTheLargestCentred4To3Box) {
+  struct Case {
+    int w, h;
+    Box box;
+  };
+  for (const Case& c : std::vector<Case>{{1280, 960, {0, 0, 1280, 960}},
+                                         {1920, 1080, {240, 0, 1440, 1080}},
+                                         {1600, 700, {333, 0, 933, 700}},
+                                         {640, 1000, {0, 260, 640, 480}}}) {
+    Box b = Letterbox(c.w, c.h);
+    EXPECT_EQ((std::vector{b.x, b.y, b.w, b.h}),
+              (std::vector{c.box.x, c.box.y, c.box.w, c.box.h}))
+        << c.w << "x" << c.h;
+  }
+}
+
+TEST(Scaler, AWholeMultipleIsPlainCopiesEachSourcePixelKTimes) {
+  std::vector<Tap> taps = Taps(1280, 320);
+  ASSERT_EQ(taps.size(), 1280u);
+  for (int i = 0; i < 1280; ++i) {
+    EXPECT_EQ(taps[i].a, i / 4) << i;
+    EXPECT_EQ(taps[i].w, 0) << i;
+  }
+}
+
+TEST(Scaler, BetweenMultiplesOnlyTheSeamsBlendAndTheyBlendNeighbours) {
+  // 960 rows from 200: enlarged by 4 to 800, then smoothed up; a blended output pixel mixes two
+  // neighbouring source rows, and the rows follow the source in order from first to last.
+  std::vector<Tap> taps = Taps(960, 200);
+  int blended = 0;
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    const Tap& t = taps[i];
+    if (t.w != 0) {
+      ++blended;
+      EXPECT_EQ(t.b, t.a + 1) << i;
+    }
+    if (i > 0) {
+      EXPECT_GE(t.a, taps[i - 1].a) << i;
+    }
+  }
+  EXPECT_EQ(taps.front().a, 0);
+  EXPECT_EQ(taps.back().a, 199);
+  EXPECT_GT(blended, 0);
+  EXPECT_LT(blended, 960 / 2) << "most rows stay hard copies";
+}
+
+TEST(Scaler, MixWeighsEachChannelApart) {
+  EXPECT_EQ(Mix(0x102030, 0xf0e0d0, 0), 0x102030u);
+  EXPECT_EQ(Mix(0x000000, 0xffffff, 128), 0x7f7f7fu);
+  EXPECT_EQ(Mix(0xff0000, 0x0000ff, 64), 0xbf003fu);
+  EXPECT_EQ(Mix(0x00ff00, 0x000000, 255), 0x000000u);
+}
+
+}  // namespace
