@@ -9,7 +9,7 @@ release:
 	@cmake --build build/release -j$(JOBS)
 
 debug:
-	@tools/install-deps build
+	@tools/install-deps test
 	@cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DQUIMBARONE_SANITIZE=ON >/dev/null
 	@cmake --build build/debug -j$(JOBS)
 

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "support/virtual_machine.h"
 #include "demo/driver.h"
 #include "demo/scenes/fire_title.h"
 #include "demo/tables.h"
 #include "setup/assets.h"
+#include "support/virtual_machine.h"
 
 namespace {
 

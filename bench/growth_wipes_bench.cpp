@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include "support/virtual_machine.h"
 #include "demo/driver.h"
 #include "demo/scenes/growth.h"
-#include "demo/tables.h"
 #include "demo/scenes/wipes.h"
+#include "demo/tables.h"
 #include "machine/random.h"
 #include "setup/assets.h"
+#include "support/virtual_machine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/live/live_backend.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
-#include "host/live/live_backend.h"
 #include "screen/pages.h"
 #include "screen/retrace.h"
 

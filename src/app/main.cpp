@@ -1,9 +1,9 @@
 #include <string>
 
-#include "machine/backend.h"
-#include "host/live/live_backend.h"
-#include "machine/signals.h"
 #include "app/program.h"
+#include "host/live/live_backend.h"
+#include "machine/backend.h"
+#include "machine/signals.h"
 
 int main(int argc, char** argv) {
   std::string tail;

@@ -26,13 +26,12 @@ int EncodeVideo(const Options& options, std::int64_t lastFrame, bool withAudio) 
   pattern += "/%06d.png";
   std::string tickRate =
       std::to_string(TickPeriodDenominator) + "/" + std::to_string(TickPeriodNumerator);
-  std::vector<std::string> args{"ffmpeg", "-nostdin",     "-hide_banner", "-loglevel",
-                                "error",  "-y",           "-framerate",   tickRate,
-                                "-start_number", std::to_string(first), "-i", pattern};
+  std::vector<std::string> args{
+      "ffmpeg",     "-nostdin", "-hide_banner",  "-loglevel",           "error", "-y",
+      "-framerate", tickRate,   "-start_number", std::to_string(first), "-i",    pattern};
   auto seconds = [](double ticks) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f",
-                  ticks * TickPeriodNumerator / TickPeriodDenominator);
+    std::snprintf(text, sizeof text, "%.6f", ticks * TickPeriodNumerator / TickPeriodDenominator);
     return std::string(text);
   };
   if (withAudio) {

@@ -4,8 +4,8 @@
 
 #include "demo/scenes.h"
 #include "demo/tables.h"
-#include "machine/timeline.h"
 #include "machine/keyboard.h"
+#include "machine/timeline.h"
 #include "screen/retrace.h"
 #include "setup/end_screen.h"
 

@@ -11,7 +11,6 @@ std::array<std::int16_t, 256> SineTable{};
 std::array<std::int16_t, 256> CosineTable{};
 std::array<std::uint8_t, 256> ShadeTable{};
 
-
 void InitTablesAndPalettes() {
   int a = 14 + Random(14);
   int b = Random(14);

@@ -6,9 +6,9 @@
 
 #include "machine/backend.h"
 #include "machine/clock.h"
-#include "machine/timeline.h"
 #include "machine/exit.h"
 #include "machine/keyboard.h"
+#include "machine/timeline.h"
 
 namespace {
 

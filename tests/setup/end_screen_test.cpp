@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "host/virtual/virtual_backend.h"
 #include "machine/backend.h"
 #include "machine/display.h"
-#include "host/virtual/virtual_backend.h"
-#include "app/program.h"
 #include "support/subprocess.h"
 #include "support/tune.h"
 #include "support/virtual_machine.h"

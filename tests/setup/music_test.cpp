@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/command_line.h"
 #include "host/audio/module_mixer.h"
+#include "machine/command_line.h"
 #include "machine/player.h"
 #include "support/subprocess.h"
 #include "support/tune.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "host/virtual/virtual_backend.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/heap.h"
 #include "machine/keyboard.h"
-#include "host/virtual/virtual_backend.h"
 #include "screen/pages.h"
 
 struct VirtualMachine {

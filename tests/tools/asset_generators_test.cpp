@@ -1,5 +1,5 @@
-// The stored assets are exactly what their generators make. Needs Debian's python3-pil and
-// python3-numpy (make assets installs them); without them there is nothing to compare.
+// The stored assets are exactly what their generators make. Needs the generators' Debian
+// packages, which make test installs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +17,8 @@ std::string Contents(const std::filesystem::path& file) {
 }
 
 TEST(AssetGenerators, RemakeEveryStoredFileByteForByte) {
-  if (std::system("/usr/bin/python3 -c 'import PIL, numpy, skimage' >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "the generators' Python modules are not installed";
-  }
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import PIL, numpy, skimage' >/dev/null 2>&1"), 0)
+      << "the generators' Python modules are not installed (tools/install-deps test)";
   std::filesystem::path source = SOURCE_DIR;
   std::filesystem::path out =
       std::filesystem::temp_directory_path() / ("quimbarone-assets-" + std::to_string(getpid()));

@@ -1,8 +1,9 @@
+#include "demo/scenes/picture_slide.h"
+
 #include "demo/drawing.h"
 #include "demo/driver.h"
-#include "demo/scenes/fire_title.h"
-#include "demo/scenes/picture_slide.h"
 #include "demo/scenes.h"
+#include "demo/scenes/fire_title.h"
 #include "demo/tables.h"
 #include "machine/clock.h"
 #include "screen/pages.h"

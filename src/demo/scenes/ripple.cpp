@@ -1,8 +1,9 @@
+#include "demo/scenes/ripple.h"
+
 #include <array>
 #include <cstdint>
 
 #include "demo/driver.h"
-#include "demo/scenes/ripple.h"
 #include "demo/scenes.h"
 #include "demo/tables.h"
 #include "machine/heap.h"

@@ -1,9 +1,10 @@
+#include "demo/scenes/settle.h"
+
 #include <array>
 #include <cstdint>
 
 #include "demo/drawing.h"
 #include "demo/driver.h"
-#include "demo/scenes/settle.h"
 #include "demo/scenes.h"
 #include "demo/tables.h"
 #include "machine/clock.h"

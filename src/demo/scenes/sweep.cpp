@@ -1,9 +1,10 @@
+#include "demo/scenes/sweep.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "demo/drawing.h"
 #include "demo/driver.h"
-#include "demo/scenes/sweep.h"
 #include "demo/scenes.h"
 #include "machine/clock.h"
 #include "machine/random.h"

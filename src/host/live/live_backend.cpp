@@ -12,11 +12,11 @@
 #include <ctime>
 #include <vector>
 
-#include "machine/exit.h"
 #include "host/live/key_map.h"
-#include "machine/keyboard.h"
 #include "host/live/presentation.h"
 #include "host/live/sound_output.h"
+#include "machine/exit.h"
+#include "machine/keyboard.h"
 #include "machine/text_render.h"
 
 namespace {

@@ -76,8 +76,7 @@ std::string FindOutput() {
 }
 
 void Fill(void*, Uint8* stream, int length) {
-  pulled(
-      {reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+  pulled({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }
 
 }  // namespace

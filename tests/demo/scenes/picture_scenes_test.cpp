@@ -1,8 +1,3 @@
-#include "demo/scenes/picture_slide.h"
-#include "demo/scenes/ripple.h"
-#include "demo/scenes/settle.h"
-#include "demo/scenes/sweep.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "demo/driver.h"
 #include "demo/scenes.h"
+#include "demo/scenes/picture_slide.h"
+#include "demo/scenes/ripple.h"
+#include "demo/scenes/settle.h"
+#include "demo/scenes/sweep.h"
 #include "demo/tables.h"
 #include "machine/exit.h"
 #include "machine/heap.h"
 #include "machine/keyboard.h"
 #include "screen/palette.h"
 #include "setup/assets.h"
-#include "app/program.h"
 #include "support/virtual_machine.h"
 
 namespace {

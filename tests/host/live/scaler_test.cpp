@@ -16,8 +16,7 @@ TEST(Scaler, LetterboxIsTheLargestCentred4To3Box) {
                                          {1600, 700, {333, 0, 933, 700}},
                                          {640, 1000, {0, 260, 640, 480}}}) {
     Box b = Letterbox(c.w, c.h);
-    EXPECT_EQ((std::vector{b.x, b.y, b.w, b.h}),
-              (std::vector{c.box.x, c.box.y, c.box.w, c.box.h}))
+    EXPECT_EQ((std::vector{b.x, b.y, b.w, b.h}), (std::vector{c.box.x, c.box.y, c.box.w, c.box.h}))
         << c.w << "x" << c.h;
   }
 }

@@ -1,0 +1,59 @@
+// The layer check fails a tree for each way an include can cross the layers, and passes the
+// includes each layer may make.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* file;
+  const char* include;
+  bool allowed;
+};
+
+TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsAHostLibraryIn) {
+  const std::vector<Case> cases{
+      {"demo/scenes/wipes.cpp", "<SDL.h>", false},
+      {"setup/music.cpp", "<SDL2/SDL.h>", false},
+      {"machine/clock.cpp", "<xmp.h>", false},
+      {"screen/draw.cpp", "<alsa/asoundlib.h>", false},
+      {"setup/assets.cpp", "<png.h>", false},
+      {"machine/display.cpp", "\"screen/pages.h\"", false},
+      {"screen/pages.cpp", "\"setup/assets.h\"", false},
+      {"setup/music.cpp", "\"demo/driver.h\"", false},
+      {"demo/driver.cpp", "\"app/program.h\"", false},
+      {"demo/driver.cpp", "\"host/live/key_map.h\"", false},
+      {"setup/end_screen.cpp", "\"capture/png.h\"", false},
+      {"host/live/live_backend.cpp", "\"host/audio/module_mixer.h\"", false},
+      {"host/virtual/virtual_backend.cpp", "\"screen/pages.h\"", false},
+      {"capture/options.cpp", "\"host/live/live_backend.h\"", false},
+      {"host/live/live_backend.cpp", "<SDL.h>", true},
+      {"host/audio/module_mixer.cpp", "<xmp.h>", true},
+      {"capture/png.cpp", "<png.h>", true},
+      {"demo/scenes/wipes.cpp", "\"setup/assets.h\"", true},
+      {"setup/music.cpp", "\"machine/player.h\"", true},
+      {"app/main.cpp", "\"host/live/live_backend.h\"", true},
+      {"capture/capture_main.cpp", "\"app/program.h\"", true},
+  };
+  for (const Case& c : cases) {
+    TempDirectory tree;
+    fs::path file = tree.path / c.file;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "#include <cstdint>\n#include " << c.include << "\n";
+    ProcessResult check = RunProcess({SOURCE_DIR "/tools/check-layers", tree.path.string()}, "/");
+    EXPECT_EQ(check.status, c.allowed ? 0 : 1) << c.file << " " << c.include << "\n" << check.out;
+    if (!c.allowed) {
+      EXPECT_NE(check.out.find(std::string(c.file) + ":2:"), std::string::npos) << check.out;
+    }
+  }
+}
+
+}  // namespace
