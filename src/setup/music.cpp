@@ -89,10 +89,10 @@ void StartMusic() {
 
   ModuleFileName = TemporaryName;
   InitPlayer();
-  OutputDevice = 7;
+  OutputDevice = 7;  // the sound card, for the old player; ours always plays through the host
   SampleRate = 14000;
   SkipVolumeSlides = 0;
-  PlayMode = 4;
+  PlayMode = 4;  // loop the song from its start for ever
   // The player's volume is 0 until it is set: the music would start silent.
   SetVolume(255, 255, 255, 255);
   StartPlayback(PlaybackStatus, OutputDevice, SampleRate, SkipVolumeSlides, PlayMode,
