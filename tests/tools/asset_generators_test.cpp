@@ -26,10 +26,10 @@ TEST(AssetGenerators, RemakeEveryStoredFileByteForByte) {
   std::string command = "PYTHONDONTWRITEBYTECODE=1 " + (source / "tools/assets/generate").string() +
                         " " + out.string() + " >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  for (const char* name : {"font.rle", "picture.rle", "picture_palette.bin", "banner.rle",
-                           "walker.rle", "icon64.rgba", "icons/quimbarone-48.png",
-                           "icons/quimbarone-64.png", "icons/quimbarone-128.png",
-                           "icons/quimbarone-256.png", "module.mod", "textfont.bin"}) {
+  for (const char* name :
+       {"font.rle", "picture.rle", "picture_palette.bin", "banner.rle", "walker.rle", "icon64.rgba",
+        "icons/quimbarone-48.png", "icons/quimbarone-64.png", "icons/quimbarone-128.png",
+        "icons/quimbarone-256.png", "module.mod", "textfont.bin"}) {
     EXPECT_TRUE(Contents(source / "assets" / name) == Contents(out / name)) << name;
   }
   std::filesystem::remove_all(out);
