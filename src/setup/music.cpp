@@ -35,9 +35,10 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> createdFile;
 
+// The file goes in the current directory, so the way out is another directory or no music.
 [[noreturn]] void FileError(int code, const char* step, const std::string& why) {
-  RuntimeError(code,
-               std::string("StartMusic: cannot ") + step + " \"" + TemporaryName + "\": " + why);
+  RuntimeError(code, std::string("StartMusic: cannot ") + step + " \"" + TemporaryName +
+                         "\": " + why + " (run from a writable directory, or pass s)");
 }
 
 [[noreturn]] void FileError(const char* step) {

@@ -136,8 +136,8 @@ std::vector<std::string> OnTmpfs(const fs::path& mountPoint, const std::string& 
 void ExpectFatal(const CaptureRun& run, int status, const std::string& place,
                  const std::string& what) {
   EXPECT_EQ(run.process.status, status) << what;
-  EXPECT_EQ(run.process.err,
-            "Runtime error " + std::to_string(status) + " at StartMusic: " + place + "\n")
+  EXPECT_EQ(run.process.err, "Runtime error " + std::to_string(status) + " at StartMusic: " +
+                                 place + " (run from a writable directory, or pass s)\n")
       << what;
   EXPECT_EQ(run.timeline, std::vector<std::string>{"0 0 exit " + std::to_string(status)})
       << what << ": the window opened";
