@@ -1,0 +1,64 @@
+# cmake --install: the two programs and what makes them a desktop program (menu entry, icons,
+# metainfo, man pages, documentation with the asset licences). The paths are fixed below the
+# prefix because the launcher finds the demo relative to itself.
+set(QUIMBARONE_ID org.quimbarone.Quimbarone)
+
+install(TARGETS quimbarone quimbarone-capture RUNTIME DESTINATION bin)
+install(PROGRAMS data/quimbarone-launch DESTINATION libexec/quimbarone)
+
+# The menu entry names the launcher by its installed path, which is known only at install time
+# (cmake --install --prefix, CPack's staging).
+install(CODE "set(desktop_template \"${CMAKE_SOURCE_DIR}/data/${QUIMBARONE_ID}.desktop.in\")
+set(desktop_entry \"${CMAKE_BINARY_DIR}/data/${QUIMBARONE_ID}.desktop\")")
+install(CODE [[
+set(LAUNCHER "\"${CMAKE_INSTALL_PREFIX}/libexec/quimbarone/quimbarone-launch\"")
+configure_file("${desktop_template}" "${desktop_entry}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
+     FILES "${desktop_entry}")
+]])
+
+foreach(size 48 64 128 256)
+  install(FILES assets/icons/quimbarone-${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${QUIMBARONE_ID}.png)
+endforeach()
+install(FILES data/${QUIMBARONE_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES data/quimbarone.6 DESTINATION share/man/man6)
+install(FILES data/quimbarone-capture.1 DESTINATION share/man/man1)
+install(FILES README.md DESTINATION share/doc/quimbarone)
+install(FILES assets/README.md DESTINATION share/doc/quimbarone/assets)
+
+# The installed tree, its validators and the launcher, checked in a scratch prefix.
+set(install_check ${CMAKE_BINARY_DIR}/install-check)
+set(checks ${CMAKE_SOURCE_DIR}/tests/install)
+add_test(NAME Install.IntoAScratchPrefix
+         COMMAND sh -c "rm -rf \"$1\" && \"$2\" --install \"$3\" --prefix \"$1\" >/dev/null"
+                 sh ${install_check} ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+add_test(NAME Install.TreeAndCapture
+         COMMAND ${checks}/installed_tree.sh ${install_check} ${QUIMBARONE_ID})
+add_test(NAME Install.ProgramsReportTheRelease
+         COMMAND ${checks}/versions.sh ${install_check}
+                 ${CMAKE_SOURCE_DIR}/data/${QUIMBARONE_ID}.metainfo.xml)
+add_test(NAME Install.DesktopEntryIsValid
+         COMMAND ${checks}/validate.sh desktop
+                 ${install_check}/share/applications/${QUIMBARONE_ID}.desktop)
+add_test(NAME Install.MetainfoIsValid
+         COMMAND ${checks}/validate.sh metainfo ${install_check} ${QUIMBARONE_ID})
+add_test(NAME Install.ManPagesAreClean
+         COMMAND ${checks}/validate.sh man ${install_check}/share/man/man6/quimbarone.6
+                 ${install_check}/share/man/man1/quimbarone-capture.1)
+add_test(NAME Install.LauncherRunsTheDemoInAPrivateDirectory
+         COMMAND ${checks}/launcher.sh ${install_check}/libexec/quimbarone/quimbarone-launch)
+add_test(NAME Install.ScratchPrefixRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${install_check})
+set_tests_properties(Install.IntoAScratchPrefix PROPERTIES FIXTURES_SETUP installed)
+set_tests_properties(Install.TreeAndCapture Install.ProgramsReportTheRelease
+                     Install.DesktopEntryIsValid Install.MetainfoIsValid Install.ManPagesAreClean
+                     Install.LauncherRunsTheDemoInAPrivateDirectory
+                     PROPERTIES FIXTURES_REQUIRED installed)
+set_tests_properties(Install.ScratchPrefixRemoved PROPERTIES FIXTURES_CLEANUP installed)
+
+add_test(NAME Install.ManPageListsTheDemosOptions
+         COMMAND ${checks}/man_options.sh $<TARGET_FILE:quimbarone>
+                 ${CMAKE_SOURCE_DIR}/data/quimbarone.6)
+add_test(NAME Install.ManPageListsTheCaptureToolsOptions
+         COMMAND ${checks}/man_options.sh $<TARGET_FILE:quimbarone-capture>
+                 ${CMAKE_SOURCE_DIR}/data/quimbarone-capture.1)
