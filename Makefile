@@ -1,7 +1,8 @@
-# make run [ARGS=s] | make test | make bench | make assets
+# make run [ARGS=s] | make test | make bench | make assets | make install [PREFIX=...] | make deb
 JOBS := $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test bench assets release debug
+.PHONY: run test bench assets release debug install deb
 
 release:
 	@tools/install-deps build
@@ -30,3 +31,10 @@ bench:
 assets:
 	@tools/install-deps assets
 	tools/assets/generate
+
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+deb: release
+	@tools/install-deps deb
+	cd build/release && cpack -G DEB

@@ -1,0 +1,32 @@
+# make deb: a Debian package of the installed tree through CPack. dpkg-shlibdeps finds the
+# packages of the shared libraries the programs link.
+set(QUIMBARONE_MAINTAINER "Quimbarone developers <maintainers@quimbarone.invalid>"
+    CACHE STRING "The Debian package's Maintainer field")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quimbarone)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "demo in the old PC style, with a tracker tune")
+# Lines of the control file's long description, as Debian wants them: under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Quimbarone plays a fixed audiovisual sequence on a 320x200 screen with 256"
+  "palette colours, the way demos ran on VGA cards, while a four-channel MOD tune"
+  "plays: fire with a banner, a picture in relief, palette crossfades, a ripple,"
+  "a wave sweep, a red growth, fold wipes, a walking figure and a blocky zoom."
+  "quimbarone-capture renders the same run without a display, to PNG frames, a"
+  "WAV file and a timeline, or to a video.")
+# The menu entry's launcher path is written at install time from the prefix: staged through
+# DESTDIR, the prefix is /usr, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUIMBARONE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# quimbarone-capture --video runs it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
