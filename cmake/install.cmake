@@ -7,11 +7,15 @@ install(TARGETS quimbarone quimbarone-capture RUNTIME DESTINATION bin)
 install(PROGRAMS data/quimbarone-launch DESTINATION libexec/quimbarone)
 
 # The menu entry names the launcher by its installed path, which is known only at install time
-# (cmake --install --prefix, CPack's staging).
+# (cmake --install --prefix, CPack's staging). Each destination gets its own copy, so that
+# installs side by side (the tests' scratch prefix and a package's staging) never share one.
 install(CODE "set(desktop_template \"${CMAKE_SOURCE_DIR}/data/${QUIMBARONE_ID}.desktop.in\")
-set(desktop_entry \"${CMAKE_BINARY_DIR}/data/${QUIMBARONE_ID}.desktop\")")
+set(desktop_entries \"${CMAKE_BINARY_DIR}/desktop-entries\")
+set(desktop_name ${QUIMBARONE_ID}.desktop)")
 install(CODE [[
 set(LAUNCHER "\"${CMAKE_INSTALL_PREFIX}/libexec/quimbarone/quimbarone-launch\"")
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(desktop_entry "${desktop_entries}/${destination}/${desktop_name}")
 configure_file("${desktop_template}" "${desktop_entry}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
      FILES "${desktop_entry}")

@@ -15,10 +15,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "a wave sweep, a red growth, fold wipes, a walking figure and a blocky zoom."
   "quimbarone-capture renders the same run without a display, to PNG frames, a"
   "WAV file and a timeline, or to a video.")
-# The menu entry's launcher path is written at install time from the prefix: staged through
-# DESTDIR, the prefix is /usr, not the staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
+# CPack stages the Debian package through DESTDIR with this prefix, so the menu entry, written
+# at install time, names the launcher at its place in the package.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -31,3 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_man_pages.cmake)
 include(CPack)
+
+add_test(NAME Install.DebianPackage
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/install/debian_package.sh ${CMAKE_CPACK_COMMAND}
+                 ${CMAKE_BINARY_DIR} ${QUIMBARONE_ID} ${PROJECT_VERSION})
