@@ -32,18 +32,21 @@ STUB
 chmod +x "$scratch/prefix/bin/quimbarone"
 echo mine >"$scratch/home/\$\$\$"
 
-# Runs the launcher from the home folder; prints its status.
+# Runs the launcher from the home folder, named by the path given first; prints its status.
 run() {
+  path=$1
+  shift
   (cd "$scratch/home" && env HOME="$scratch/home" TMPDIR="$scratch/tmp" REPORT="$scratch/report" \
-    "$@" "$launch" 7 two words)
+    "$@" "$path" 7 two words)
   echo $?
 }
 
 for case in runtime tmp; do
   if [ $case = runtime ]; then
-    status=$(run env XDG_RUNTIME_DIR="$scratch/runtime")
+    status=$(run "$launch" env XDG_RUNTIME_DIR="$scratch/runtime")
   else
-    status=$(run env -u XDG_RUNTIME_DIR)
+    # Named by a relative path, as a shell may start it.
+    status=$(run "../prefix/libexec/quimbarone/$(basename "$launch")" env -u XDG_RUNTIME_DIR)
   fi
   [ "$status" = 7 ] || fail "$case: the launcher exits $status, the demo 7"
   ran=$(head -n 1 "$scratch/report")
