@@ -42,6 +42,7 @@ run() {
 }
 
 for case in runtime tmp; do
+  rm -f "$scratch/report"
   if [ $case = runtime ]; then
     status=$(run "$launch" env XDG_RUNTIME_DIR="$scratch/runtime")
   else
