@@ -4,14 +4,16 @@ PREFIX ?= /usr/local
 
 .PHONY: run test bench assets release debug install deb
 
+# The two programs only: no test libraries needed.
 release:
 	@tools/install-deps build
 	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build/release -j$(JOBS)
+	@cmake --build build/release -j$(JOBS) --target quimbarone quimbarone-capture
 
 debug:
 	@tools/install-deps test
-	@cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DQUIMBARONE_SANITIZE=ON >/dev/null
+	@cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug -DQUIMBARONE_SANITIZE=ON \
+		-DQUIMBARONE_TESTS=ON >/dev/null
 	@cmake --build build/debug -j$(JOBS)
 
 run: release
@@ -27,6 +29,7 @@ bench:
 	./build/release/quimbarone-bench
 	bench/whole-run build/release/quimbarone-capture
 	bench/live-pacing build/release/quimbarone-pacing
+	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
 
 assets:
 	@tools/install-deps assets

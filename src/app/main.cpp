@@ -1,18 +1,38 @@
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/host_options.h"
 #include "app/program.h"
+#include "host/live/display_probe.h"
 #include "host/live/live_backend.h"
-#include "machine/backend.h"
+#include "machine/display.h"
 #include "machine/signals.h"
 
 int main(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  AnswerRendererProbeIfAsked();
+  HostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "quimbarone: %s; try --help\n", options.error.c_str());
+    return 2;
   }
-  auto backend = MakeLiveBackend();
-  UseBackend(backend.get());
+  if (options.help) {
+    std::fputs(HostUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("quimbarone " QUIMBARONE_VERSION);
+    return 0;
+  }
   InstallSignalHandlers();
-  return RunProgram(tail);
+  // Before the music or any file: without a display there is nothing to play to.
+  if (std::string why = ProbeDisplay(); !why.empty()) {
+    ReportNoWindow(why);
+    return 1;
+  }
+  LiveOptions live;
+  live.fullscreen = options.fullscreen;
+  live.width = options.width;
+  live.height = options.height;
+  return RunLive(live, [&] { return RunProgram(options.tail); });
 }

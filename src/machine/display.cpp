@@ -29,9 +29,7 @@ void DisplayGraphicsMode() {
   if (!windowOpen) {
     std::string failure = CurrentBackend().OpenWindow();
     if (!failure.empty()) {
-      std::fprintf(stderr,
-                   "cannot open a window: %s; quimbarone-capture renders without a display\n",
-                   failure.c_str());
+      ReportNoWindow(failure);
       ExitProgram(1);
     }
     windowOpen = true;
@@ -41,6 +39,12 @@ void DisplayGraphicsMode() {
   textMode = false;
   screen.fill(0);
   palette = DefaultPalette();
+}
+
+void ReportNoWindow(const std::string& why) {
+  std::fprintf(stderr, "cannot open a window: %s; quimbarone-capture renders without a display\n",
+               why.c_str());
+  std::fflush(stderr);
 }
 
 void DisplayTextMode() {

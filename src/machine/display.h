@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The stand-in for the VGA adapter: the Screen's 64,000 bytes, the 6-bit palette and the
@@ -26,6 +27,8 @@ Palette& DisplayPalette();
 // Like the adapter's mode set it clears the Screen and loads the default palette.
 void DisplayGraphicsMode();
 void DisplayTextMode();
+// The one line on stderr when the window cannot open, and why.
+void ReportNoWindow(const std::string& why);
 bool DisplayInTextMode();
 
 // Text output at the cursor; a line end moves the cursor to column 0 of the next row.

@@ -1,19 +1,26 @@
 #include "host/live/live_backend.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/time.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "host/live/host_window.h"
 #include "host/live/key_map.h"
-#include "host/live/presentation.h"
 #include "host/live/sound_output.h"
 #include "machine/exit.h"
 #include "machine/keyboard.h"
@@ -21,18 +28,46 @@
 
 namespace {
 
-struct WindowDeleter {
-  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+// More key presses than the program can take between two ticks are dropped here already.
+constexpr std::size_t KeyQueueLimit = 64;
+
+// What the program's thread and the window's thread hand each other, under one lock.
+struct Handover {
+  std::mutex lock;
+  std::condition_variable answered;
+  // The newest latched frame, when the window has not taken it yet.
+  bool fresh = false;
+  bool textMode = false;
+  std::int64_t tick = 0;
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  Palette palette{};
+  TextScreen text{};
+  // From the window: key presses, oldest first, and a close request.
+  std::deque<std::vector<std::uint8_t>> keys;
+  bool closeAsked = false;
+  int togglesAsked = 0;
+  // From the program: opening or closing the window, answered with a failure or nothing.
+  enum class Ask { None, Open, Close } ask = Ask::None;
+  bool answeredAsk = false;
+  std::string failure;
+  bool programEnded = false;
 };
-using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
 
-constexpr int WindowWidth = 1280;
-constexpr int WindowHeight = 960;
+Handover* handover = nullptr;
+Uint32 wakeEvent = 0;
+std::atomic<bool> wakePending = false;
 
+// Wakes the window's thread from its wait for events.
+void Wake() {
+  if (wakePending.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wakeEvent;
+  SDL_PushEvent(&event);
+}
+
+// The program's side of the machine.
 class LiveBackend : public Backend {
  public:
-  ~LiveBackend() override { CloseWindow(); }
-
   std::uint64_t Seed() override {
     timeval now{};
     gettimeofday(&now, nullptr);
@@ -41,28 +76,16 @@ class LiveBackend : public Backend {
   }
 
   std::string OpenWindow() override {
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
-    window_.reset(SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   WindowWidth, WindowHeight,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window_) return Failed(SDL_GetError());
-    std::string failure;
-    presentation_ = OpenPresentation(window_.get(), failure);
-    if (!presentation_) return Failed(failure);
+    std::string failure = Ask(Handover::Ask::Open);
+    if (!failure.empty()) return failure;
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     prctl(PR_SET_TIMERSLACK, 1000UL);
     opened_ = std::chrono::steady_clock::now();
-    dirty_ = true;
+    forceNext_ = true;
     return {};
   }
 
-  void CloseWindow() override {
-    if (!window_) return;
-    presentation_.reset();
-    window_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  void CloseWindow() override { Ask(Handover::Ask::Close); }
 
   std::int64_t Now() override {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -71,15 +94,6 @@ class LiveBackend : public Backend {
   }
 
   void SleepUntil(std::int64_t deadline) override {
-    // The newest latched frame goes to the window in time the program would sleep anyway, so
-    // that showing it never delays the program's own clock.
-    if (dirty_) {
-      if (deadline - Now() > presentCost_ + 1'000'000) {
-        Present();
-      } else {
-        presentCost_ -= presentCost_ / 8;  // one slow showing must not stop all later ones
-      }
-    }
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
     constexpr std::int64_t spin = 150'000;
     for (;;) {
@@ -95,81 +109,188 @@ class LiveBackend : public Backend {
     }
   }
 
+  // Hands the frame to the window only when it shows something new.
   void Latch(const LatchedFrame& frame) override {
     if (frame.textMode) {
       bool blinked = CursorShown(frame.tick) != CursorShown(textTick_);
-      if (!textShown_ || blinked || std::memcmp(&lastText_, frame.text, sizeof(TextScreen)) != 0) {
-        lastText_ = *frame.text;
-        textTick_ = frame.tick;
-        dirty_ = true;
+      if (!forceNext_ && textShown_ && !blinked &&
+          std::memcmp(&shownText_, frame.text, sizeof(TextScreen)) == 0) {
+        return;
       }
+      shownText_ = *frame.text;
+      textTick_ = frame.tick;
       textShown_ = true;
-      return;
+    } else {
+      if (!forceNext_ && !textShown_ &&
+          std::memcmp(shownPixels_.data(), frame.pixels, ScreenBytes) == 0 &&
+          shownPalette_ == *frame.palette) {
+        return;
+      }
+      std::memcpy(shownPixels_.data(), frame.pixels, ScreenBytes);
+      shownPalette_ = *frame.palette;
+      textShown_ = false;
     }
-    if (textShown_ || std::memcmp(pixels_.data(), frame.pixels, ScreenBytes) != 0 ||
-        palette_ != *frame.palette) {
-      std::memcpy(pixels_.data(), frame.pixels, ScreenBytes);
-      palette_ = *frame.palette;
-      dirty_ = true;
+    forceNext_ = false;
+    {
+      std::lock_guard hold(handover->lock);
+      handover->fresh = true;
+      handover->textMode = frame.textMode;
+      handover->tick = frame.tick;
+      if (frame.textMode) {
+        handover->text = *frame.text;
+      } else {
+        handover->pixels = shownPixels_;
+        handover->palette = shownPalette_;
+      }
     }
-    textShown_ = false;
+    Wake();
   }
 
   void Pump() override {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      switch (event.type) {
-        case SDL_QUIT: ExitProgram(0);
-        case SDL_KEYDOWN: Key(event.key.keysym); break;
-        case SDL_WINDOWEVENT:
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-          presentation_->Resized();
-          dirty_ = true;
-          break;
-        default: break;
-      }
+    std::deque<std::vector<std::uint8_t>> keys;
+    {
+      std::lock_guard hold(handover->lock);
+      if (handover->closeAsked) ExitProgram(0);
+      keys.swap(handover->keys);
     }
+    for (const auto& codes : keys) KeyboardPush(codes);
   }
 
   void Announce(std::int64_t, std::int64_t, std::string_view) override {}
 
-  void FindSoundOutput() override { FindSoundDevice(); }
+  void FindSoundOutput() override {
+    if (FindSoundDevice() || toldNoSound_) return;
+    toldNoSound_ = true;
+    std::fputs("quimbarone: no sound device; the demo plays without sound\n", stderr);
+    std::fflush(stderr);
+  }
   void StartSound(int rate, SoundSource source) override { OpenSoundDevice(rate, source); }
   void StopSound() override { CloseSoundDevice(); }
 
  private:
-  std::string Failed(std::string message) {
-    window_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return message;
+  std::string Ask(Handover::Ask what) {
+    std::unique_lock hold(handover->lock);
+    handover->ask = what;
+    handover->answeredAsk = false;
+    hold.unlock();
+    Wake();
+    hold.lock();
+    handover->answered.wait(hold, [] { return handover->answeredAsk; });
+    return handover->failure;
   }
 
-  void Key(const SDL_Keysym& key) {
-    if (IsFullscreenToggle(key.sym, key.mod)) {
-      bool full = SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-      SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  std::chrono::steady_clock::time_point opened_{};
+  std::array<std::uint8_t, ScreenBytes> shownPixels_{};
+  Palette shownPalette_{};
+  TextScreen shownText_{};
+  std::int64_t textTick_ = 0;
+  bool textShown_ = false;
+  bool forceNext_ = true;
+  bool toldNoSound_ = false;
+};
+
+// The window's side: takes events, answers the program and shows the newest frame.
+class WindowThread {
+ public:
+  explicit WindowThread(const LiveOptions& options) : window_(options) {}
+
+  // Until the program has ended.
+  void Run() {
+    for (;;) {
+      std::chrono::milliseconds wait = window_.SwitchIfDue();
+      SDL_Event event;
+      int timeout = wait.count() > 0 ? static_cast<int>(wait.count()) : 100;
+      if (SDL_WaitEventTimeout(&event, timeout)) {
+        Take(event);
+        while (SDL_PollEvent(&event)) Take(event);
+      }
+      wakePending = false;
+      if (!Serve()) return;
+    }
+  }
+
+ private:
+  void Take(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT: RequestClose(); break;
+      case SDL_KEYDOWN: Key(event.key); break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESIZED) {
+          window_.Damaged();
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: window_.Damaged(); break;
+      default: break;
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& key) {
+    if (IsFullscreenToggle(key.keysym.sym, key.keysym.mod)) {
+      if (!key.repeat) window_.ToggleWanted();
       return;
     }
-    KeyboardPush(KeyCodes(key.sym, key.mod));
+    std::vector<std::uint8_t> codes = KeyCodes(key.keysym.sym, key.keysym.mod);
+    if (codes.empty()) return;
+    std::lock_guard hold(handover->lock);
+    if (handover->keys.size() < KeyQueueLimit) handover->keys.push_back(std::move(codes));
   }
 
-  void Present() {
-    std::int64_t start = Now();
-    ShowLatched();
-    std::int64_t took = Now() - start;
-    presentCost_ = (presentCost_ * 3 + took) / 4;
+  // Answers what the program asked and shows its newest frame; false once it has ended.
+  bool Serve() {
+    Handover::Ask ask;
+    bool fresh;
+    {
+      std::lock_guard hold(handover->lock);
+      if (handover->programEnded) return false;
+      ask = handover->ask;
+      handover->ask = Handover::Ask::None;
+      for (; handover->togglesAsked > 0; --handover->togglesAsked) window_.ToggleWanted();
+      fresh = handover->fresh;
+      if (fresh) {
+        handover->fresh = false;
+        textMode_ = handover->textMode;
+        tick_ = handover->tick;
+        if (textMode_) {
+          text_ = handover->text;
+        } else {
+          pixels_ = handover->pixels;
+          palette_ = handover->palette;
+        }
+      }
+    }
+    if (ask != Handover::Ask::None) {
+      std::string failure;
+      if (ask == Handover::Ask::Open) {
+        failure = window_.Open();
+      } else {
+        window_.Close();
+      }
+      std::lock_guard hold(handover->lock);
+      handover->failure = failure;
+      handover->answeredAsk = true;
+      handover->answered.notify_all();
+    }
+    if (window_.IsOpen() && (fresh || window_.NeedsRedraw())) {
+      if (fresh) Convert();
+      if (textMode_) {
+        window_.Show(image_.data(), TextPixelWidth, TextPixelHeight);
+      } else {
+        window_.Show(image_.data(), ScreenWidth, ScreenHeight);
+      }
+    }
+    return true;
   }
 
-  void ShowLatched() {
-    dirty_ = false;
-    if (textShown_) {
-      RenderTextScreen(lastText_, textTick_, textRgb_);
-      for (std::size_t i = 0; i < image_.size() && 3 * i < textRgb_.size(); ++i) {
+  void Convert() {
+    if (textMode_) {
+      RenderTextScreen(text_, tick_, textRgb_);
+      for (std::size_t i = 0; i < image_.size(); ++i) {
         image_[i] =
             Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 | textRgb_[3 * i + 2];
       }
-      presentation_->Show(image_.data(), TextPixelWidth, TextPixelHeight);
       return;
     }
     std::array<Uint32, 256> colours;
@@ -179,24 +300,72 @@ class LiveBackend : public Backend {
                    ExpandComponent(palette_[3 * i + 2]);
     }
     for (int i = 0; i < ScreenBytes; ++i) image_[i] = colours[pixels_[i]];
-    presentation_->Show(image_.data(), ScreenWidth, ScreenHeight);
   }
 
-  WindowHandle window_;
-  std::unique_ptr<Presentation> presentation_;
-  std::chrono::steady_clock::time_point opened_{};
+  HostWindow window_;
+  bool textMode_ = false;
+  std::int64_t tick_ = 0;
   std::array<std::uint8_t, ScreenBytes> pixels_{};
   Palette palette_{};
-  TextScreen lastText_{};
+  TextScreen text_{};
   std::vector<std::uint8_t> textRgb_ =
       std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
-  std::int64_t textTick_ = 0;
-  bool textShown_ = false;
-  bool dirty_ = true;
-  std::int64_t presentCost_ = 0;  // nanoseconds, a running average
 };
+
+// The signals that end the program go to its thread, where they cut its sleeps short.
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  return set;
+}
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeLiveBackend() { return std::make_unique<LiveBackend>(); }
+int RunLive(const LiveOptions& options, const std::function<int()>& program) {
+  Handover shared;
+  handover = &shared;
+  wakeEvent = SDL_RegisterEvents(1);
+  LiveBackend backend;
+  UseBackend(&backend);
+  int status = 0;
+  {
+    WindowThread window(options);
+    sigset_t ending = EndingSignals();
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::thread worker([&] {
+      pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+      status = program();
+      std::lock_guard hold(shared.lock);
+      shared.programEnded = true;
+      shared.answeredAsk = true;
+      shared.answered.notify_all();
+      Wake();
+    });
+    window.Run();
+    worker.join();
+    pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  }
+  UseBackend(nullptr);
+  handover = nullptr;
+  return status;
+}
+
+void RequestFullscreenToggle() {
+  if (!handover) return;
+  {
+    std::lock_guard hold(handover->lock);
+    ++handover->togglesAsked;
+  }
+  Wake();
+}
+
+void RequestClose() {
+  if (!handover) return;
+  {
+    std::lock_guard hold(handover->lock);
+    handover->closeAsked = true;
+  }
+  Wake();
+}

@@ -1,7 +1,29 @@
 #pragma once
-#include <memory>
+#include <chrono>
+#include <functional>
 
 #include "machine/backend.h"
 
-// The real machine: a window on the desktop and the monotonic clock.
-std::unique_ptr<Backend> MakeLiveBackend();
+struct LiveOptions {
+  bool fullscreen = false;
+  int width = 0;  // 0: the size that fits the desktop
+  int height = 0;
+  // Stand-ins for a slow host, for the pacing benchmark: each presentation and each full-screen
+  // switch takes this much longer.
+  std::chrono::milliseconds presentDelay{0};
+  std::chrono::milliseconds toggleDelay{0};
+  // Called on the window's thread once the first frame is shown.
+  std::function<void()> onFirstFrame;
+};
+
+// The real machine: a window on the desktop and the monotonic clock. SDL wants its window, its
+// events and its renderer on the main thread, so this thread keeps them and presents the newest
+// latched frame, while program runs on a thread of its own with the live backend in use and
+// its clock never waits for the window. Needs ProbeDisplay to have succeeded. Returns what
+// program returns.
+int RunLive(const LiveOptions& options, const std::function<int()>& program);
+
+// From any thread while RunLive runs: a full-screen switch as F11 asks for one, or the end of
+// the run as the window's close button asks for it.
+void RequestFullscreenToggle();
+void RequestClose();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "host/live/scaler.h"
@@ -59,6 +58,7 @@ class RendererPresentation : public Presentation {
     SDL_RenderClear(r);
     SDL_Rect target{box.x, box.y, box.w, box.h};
     SDL_RenderCopy(r, shown, nullptr, &target);
+    // With vsync this waits for the display's refresh, so nothing tears.
     SDL_RenderPresent(r);
   }
 
@@ -74,7 +74,7 @@ class RendererPresentation : public Presentation {
   int prescaledH_ = 0;
 };
 
-// The CPU's way, straight into the window's own surface.
+// The CPU's way, straight into the window's own surface, sending only the rows that changed.
 class SurfacePresentation : public Presentation {
  public:
   explicit SurfacePresentation(SDL_Window* window) : window_(window) {}
@@ -82,92 +82,74 @@ class SurfacePresentation : public Presentation {
   void Show(const std::uint32_t* pixels, int width, int height) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return;
-    Box box = Letterbox(surface->w, surface->h);
-    if (box.w != boxW_ || box.h != boxH_ || width != sourceW_ || height != sourceH_) {
-      columns_ = Taps(box.w, width);
-      rows_ = Taps(box.h, height);
-      boxW_ = box.w;
-      boxH_ = box.h;
-      sourceW_ = width;
-      sourceH_ = height;
-      wide_.resize(static_cast<std::size_t>(box.w) * height);
-      cleared_ = false;
-    }
     const SDL_PixelFormat* f = surface->format;
     bool native = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
-    // Each source row widened once, then the rows of the window mixed from those.
-    for (int y = 0; y < height; ++y) {
-      const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * width;
-      std::uint32_t* out = &wide_[static_cast<std::size_t>(y) * box.w];
-      for (int x = 0; x < box.w; ++x) {
-        const Tap& t = columns_[x];
-        std::uint32_t c = Mix(in[t.a], in[t.b], t.w);
-        out[x] = native ? c : SDL_MapRGB(f, c >> 16, (c >> 8) & 0xff, c & 0xff);
-      }
+    bool whole = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
+    if (whole) {
+      surface_ = surface;
+      surfaceW_ = surface->w;
+      surfaceH_ = surface->h;
+      scaler_.Forget();
+      staging_.assign(native ? 0 : static_cast<std::size_t>(surface->w) * surface->h, 0);
     }
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* base = static_cast<std::uint8_t*>(surface->pixels);
-    if (!cleared_) {
+    if (whole) {
       for (int y = 0; y < surface->h; ++y)
         std::memset(base + y * surface->pitch, 0, surface->w * 4);
-      cleared_ = true;
     }
-    for (int y = 0; y < box.h; ++y) {
-      const Tap& t = rows_[y];
-      auto* out = reinterpret_cast<std::uint32_t*>(base + (box.y + y) * surface->pitch) + box.x;
-      const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w];
-      if (t.w == 0) {
-        std::memcpy(out, a, box.w * 4);
-        continue;
+    Box box = Letterbox(surface->w, surface->h);
+    drawn_.clear();
+    if (native) {
+      scaler_.Draw(pixels, width, height, reinterpret_cast<std::uint32_t*>(base),
+                   surface->pitch / 4, box, drawn_);
+    } else {
+      scaler_.Draw(pixels, width, height, staging_.data(), surface->w, box, drawn_);
+      for (const RowSpan& span : drawn_) {
+        for (int y = span.first; y < span.last; ++y) {
+          auto* out = reinterpret_cast<std::uint32_t*>(base + y * surface->pitch);
+          const std::uint32_t* in = &staging_[static_cast<std::size_t>(y) * surface->w];
+          for (int x = box.x; x < box.x + box.w; ++x) {
+            out[x] = SDL_MapRGB(f, in[x] >> 16, (in[x] >> 8) & 0xff, in[x] & 0xff);
+          }
+        }
       }
-      const std::uint32_t* b = &wide_[static_cast<std::size_t>(t.b) * box.w];
-      for (int x = 0; x < box.w; ++x) out[x] = Mix(a[x], b[x], t.w);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    rects_.clear();
+    for (const RowSpan& span : drawn_)
+      rects_.push_back({box.x, span.first, box.w, span.last - span.first});
+    if (!rects_.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
-  void Resized() override { cleared_ = false; }
+  void Resized() override { surface_ = nullptr; }
 
  private:
   SDL_Window* window_;
-  std::vector<Tap> columns_;
-  std::vector<Tap> rows_;
-  std::vector<std::uint32_t> wide_;
-  int boxW_ = 0;
-  int boxH_ = 0;
-  int sourceW_ = 0;
-  int sourceH_ = 0;
-  bool cleared_ = false;
+  SDL_Surface* surface_ = nullptr;
+  int surfaceW_ = 0;
+  int surfaceH_ = 0;
+  FrameScaler scaler_;
+  std::vector<RowSpan> drawn_;
+  std::vector<SDL_Rect> rects_;
+  std::vector<std::uint32_t> staging_;  // for a surface that is not 0x00RRGGBB
 };
-
-// A renderer that draws with the CPU while pretending to be a card (Mesa's llvmpipe and kin).
-bool DrawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
-  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
-  std::string_view name = info.name ? info.name : "";
-  if (name.rfind("opengl", 0) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  constexpr unsigned glRenderer = 0x1F01;
-  const unsigned char* device = getString(glRenderer);
-  if (!device) return false;
-  std::string_view text(reinterpret_cast<const char*>(device));
-  return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
-         text.find("Software") != text.npos;
-}
 
 }  // namespace
 
-std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, std::string& failure) {
-  RendererHandle renderer(
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-  if (renderer && !DrawsInSoftware(renderer.get())) {
-    return std::make_unique<RendererPresentation>(std::move(renderer));
+std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, bool onCard,
+                                               std::string& failure) {
+  if (onCard) {
+    RendererHandle renderer(SDL_CreateRenderer(
+        window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer) return std::make_unique<RendererPresentation>(std::move(renderer));
   }
-  renderer.reset();
   // The window's own surface, not one drawn through a renderer again.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_GetWindowSurface(window)) {

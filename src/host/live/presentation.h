@@ -12,10 +12,11 @@ class Presentation {
   virtual ~Presentation() = default;
   // Pixels are 0x00RRGGBB, row after row.
   virtual void Show(const std::uint32_t* pixels, int width, int height) = 0;
-  // The window changed size or lost its drawing targets.
+  // The window changed size, was uncovered or lost its drawing targets: the next Show draws all.
   virtual void Resized() = 0;
 };
 
-// On a graphics card the card scales; with only a software renderer the CPU does it directly
-// into the window, which costs a fraction of what a software 3D pipeline does.
-std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, std::string& failure);
+// On a graphics card the card scales, in step with the display's refresh; otherwise the CPU
+// draws straight into the window, which costs a fraction of what a software 3D pipeline does.
+std::unique_ptr<Presentation> OpenPresentation(SDL_Window* window, bool onCard,
+                                               std::string& failure);

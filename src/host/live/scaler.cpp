@@ -1,6 +1,25 @@
 #include "host/live/scaler.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Mix over a whole row, in a form the compiler vectorises.
+void MixRow(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int w,
+            std::uint32_t* __restrict out, int n) {
+  const std::uint32_t wa = 256 - static_cast<std::uint32_t>(w);
+  const std::uint32_t wb = static_cast<std::uint32_t>(w);
+  for (int x = 0; x < n; ++x) {
+    std::uint32_t p = a[x];
+    std::uint32_t q = b[x];
+    std::uint32_t rb = ((p & 0xff00ff) * wa + (q & 0xff00ff) * wb) >> 8;
+    std::uint32_t g = ((p & 0x00ff00) * wa + (q & 0x00ff00) * wb) >> 8;
+    out[x] = (rb & 0xff00ff) | (g & 0x00ff00);
+  }
+}
+
+}  // namespace
 
 Box Letterbox(int w, int h) {
   Box r{0, 0, w, h};
@@ -35,4 +54,66 @@ std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int w) {
   std::uint32_t rb = ((p & 0xff00ff) * (256 - w) + (q & 0xff00ff) * w) >> 8;
   std::uint32_t g = ((p & 0x00ff00) * (256 - w) + (q & 0x00ff00) * w) >> 8;
   return (rb & 0xff00ff) | (g & 0x00ff00);
+}
+
+void FrameScaler::Prepare(int width, int height, Box box) {
+  std::vector<Tap> columns = Taps(box.w, width);
+  columnSource_.resize(columns.size());
+  mixedColumns_.clear();
+  for (int x = 0; x < box.w; ++x) {
+    columnSource_[x] = columns[x].a;
+    if (columns[x].w != 0) mixedColumns_.push_back({x, columns[x].b, columns[x].w});
+  }
+  rows_ = Taps(box.h, height);
+  last_.assign(static_cast<std::size_t>(width) * height, 0);
+  wide_.resize(static_cast<std::size_t>(box.w) * height);
+  changed_.resize(height);
+  width_ = width;
+  height_ = height;
+  box_ = box;
+}
+
+// At a whole multiple every column is a copy; between multiples only the seams mix.
+void FrameScaler::Widen(const std::uint32_t* in, std::uint32_t* out) const {
+  const int* source = columnSource_.data();
+  for (int x = 0; x < box_.w; ++x) out[x] = in[source[x]];
+  for (const Tap& t : mixedColumns_) out[t.a] = Mix(out[t.a], in[t.b], t.w);
+}
+
+void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::uint32_t* target,
+                       std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn) {
+  if (!valid_ || width != width_ || height != height_ || box.x != box_.x || box.y != box_.y ||
+      box.w != box_.w || box.h != box_.h) {
+    Prepare(width, height, box);
+    std::fill(changed_.begin(), changed_.end(), 1);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      changed_[y] = std::memcmp(&last_[static_cast<std::size_t>(y) * width],
+                                pixels + static_cast<std::size_t>(y) * width, width * 4) != 0;
+    }
+  }
+  valid_ = true;
+  for (int y = 0; y < height; ++y) {
+    if (!changed_[y]) continue;
+    const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * width;
+    std::memcpy(&last_[static_cast<std::size_t>(y) * width], in, width * 4);
+    Widen(in, &wide_[static_cast<std::size_t>(y) * box.w]);
+  }
+  for (int y = 0; y < box.h; ++y) {
+    const Tap& t = rows_[y];
+    if (!changed_[t.a] && !changed_[t.b]) continue;
+    int row = box.y + y;
+    if (!drawn.empty() && drawn.back().last == row) {
+      drawn.back().last = row + 1;
+    } else {
+      drawn.push_back({row, row + 1});
+    }
+    std::uint32_t* out = target + row * pitch + box.x;
+    const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w];
+    if (t.w == 0) {
+      std::memcpy(out, a, box.w * 4);
+    } else {
+      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w], t.w, out, box.w);
+    }
+  }
 }

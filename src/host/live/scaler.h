@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,3 +26,36 @@ std::vector<Tap> Taps(int n, int m);
 
 // Two 0x00RRGGBB colours mixed, w of 256 for q.
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int w);
+
+// Output rows first to last - 1, counted in the target.
+struct RowSpan {
+  int first;
+  int last;
+};
+
+// Scales 0x00RRGGBB images into a box of a target with the CPU, crisp as Taps says. It keeps
+// the last image, so that it redraws only the rows whose source rows changed.
+class FrameScaler {
+ public:
+  // Draws pixels (width x height) into box of target, whose rows are pitch pixels apart, and
+  // appends the target rows it drew to drawn.
+  void Draw(const std::uint32_t* pixels, int width, int height, std::uint32_t* target,
+            std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn);
+  // The target lost what was drawn: the next Draw draws every row.
+  void Forget() { valid_ = false; }
+
+ private:
+  void Prepare(int width, int height, Box box);
+  void Widen(const std::uint32_t* in, std::uint32_t* out) const;
+
+  std::vector<int> columnSource_;  // the source column of each output column
+  std::vector<Tap> mixedColumns_;  // with a: the output column, b and w: the mix
+  std::vector<Tap> rows_;
+  std::vector<std::uint32_t> last_;
+  std::vector<std::uint32_t> wide_;
+  std::vector<char> changed_;
+  int width_ = 0;
+  int height_ = 0;
+  Box box_{};
+  bool valid_ = false;
+};

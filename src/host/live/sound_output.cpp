@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "host/live/quiet_stderr.h"
 
 namespace {
 
@@ -17,30 +17,6 @@ SDL_AudioDeviceID device = 0;
 SoundSource pulled = nullptr;
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-// Nothing reaches stderr while it lives: the sound libraries tell it about missing hardware.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
 
 // Whether the current driver's default device opens; it is closed again at once.
 bool DeviceOpens() {

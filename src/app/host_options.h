@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The live program's own options, taken out of its arguments before the demo sees them: those
+// that begin with "--" (and -h), up to a "--". Everything else is the demo's command tail.
+struct HostOptions {
+  bool help = false;
+  bool version = false;
+  bool fullscreen = false;
+  int width = 0;  // 0: the size that fits the desktop
+  int height = 0;
+  std::string tail;
+  std::string error;  // a usage error, for one line on stderr
+};
+
+HostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+// What --help prints.
+extern const char* const HostUsage;

@@ -1,0 +1,135 @@
+#include "host/live/display_probe.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "host/live/quiet_stderr.h"
+
+namespace {
+
+constexpr const char* ProbeVariable = "QUIMBARONE_RENDERER_PROBE";
+
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Which display was tried, for the message when none opens.
+std::string NoDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string why =
+      x11 && *x11 ? std::string("display \"") + x11 + "\" does not open" : "DISPLAY is not set";
+  if (wayland && *wayland) why += std::string(", nor does Wayland display \"") + wayland + "\"";
+  return why;
+}
+
+// A renderer that draws with the CPU while pretending to be a card (Mesa's llvmpipe and kin).
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  std::string_view name = info.name ? info.name : "";
+  if (name.rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned glRenderer = 0x1F01;
+  const unsigned char* device = getString(glRenderer);
+  if (!device) return false;
+  std::string_view text(reinterpret_cast<const char*>(device));
+  return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
+         text.find("Software") != text.npos;
+}
+
+bool HasRenderDevice() {
+  std::error_code ignored;
+  return std::filesystem::exists("/dev/dri", ignored) &&
+         !std::filesystem::is_empty("/dev/dri", ignored);
+}
+
+}  // namespace
+
+std::string ProbeDisplay() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  bool chosen = asked && *asked;
+  // The program has its own handlers for the signals that end it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  int failed = 0;
+  {
+    // The display libraries tell stderr about each display they could not reach.
+    QuietStderr quiet;
+    failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (failed != 0) return NoDisplay() + " (" + SDL_GetError() + ")";
+  if (!chosen && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return NoDisplay();
+  }
+  return {};
+}
+
+void RendererProbe::Start() {
+  known_ = true;
+  onCard_ = false;
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) return;
+  // The user's own choice of renderer stands.
+  if (const char* named = std::getenv("SDL_RENDER_DRIVER"); named && *named) {
+    onCard_ = std::string_view(named) != "software";
+    return;
+  }
+  // No card, no question: the software GL driver would be all there is.
+  if (!HasRenderDevice()) return;
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  environment.emplace_back(std::string(ProbeVariable) + "=1");
+  environment.emplace_back(std::string("SDL_VIDEODRIVER=") + SDL_GetCurrentVideoDriver());
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char name[] = "quimbarone-renderer-probe";
+  char* argv[] = {name, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()) == 0) {
+    child_ = child;
+    known_ = false;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+bool RendererProbe::OnCard() {
+  if (!known_) {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    onCard_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    known_ = true;
+    child_ = -1;
+  }
+  return onCard_;
+}
+
+void AnswerRendererProbeIfAsked() {
+  if (!std::getenv(ProbeVariable)) return;
+  int status = 1;
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (renderer && !DrawsInSoftware(renderer)) status = 0;
+  }
+  // No tidying up: the process ends here, and the GL driver's teardown is slow.
+  std::fflush(nullptr);
+  _exit(status);
+}

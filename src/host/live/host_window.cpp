@@ -1,0 +1,100 @@
+#include "host/live/host_window.h"
+
+#include <thread>
+
+#include "host/live/window_size.h"
+
+namespace {
+
+// The least time between two full-screen switches: one can block the window for 100 ms.
+constexpr std::chrono::milliseconds SwitchSpacing{250};
+
+constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+}  // namespace
+
+HostWindow::HostWindow(const LiveOptions& options) : options_(options) { renderer_.Start(); }
+
+HostWindow::~HostWindow() {
+  Close();
+  renderer_.OnCard();  // no probe left running
+}
+
+std::string HostWindow::Open() {
+  SDL_Rect usable{};
+  bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  Size size{1280, 960};
+  if (options_.width > 0) {
+    size = {options_.width, options_.height};
+  } else if (knowDesktop) {
+    size = FitWindow(usable.w, usable.h, {});
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) flags |= FullScreen;
+  window_ = SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                             size.h, flags);
+  if (!window_) return SDL_GetError();
+  std::string failure;
+  presentation_ = OpenPresentation(window_, renderer_.OnCard(), failure);
+  if (!presentation_) {
+    Close();
+    return failure;
+  }
+  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  SDL_ShowWindow(window_);
+  if (!options_.fullscreen && options_.width == 0 && knowDesktop) {
+    // The decorations are known only once the window manager has framed the mapped window.
+    SDL_PumpEvents();
+    Decorations around{};
+    if (SDL_GetWindowBordersSize(window_, &around.top, &around.left, &around.bottom,
+                                 &around.right) != 0) {
+      around = {};
+    }
+    Size fit = FitWindow(usable.w, usable.h, around);
+    if (fit.w != size.w || fit.h != size.h) SDL_SetWindowSize(window_, fit.w, fit.h);
+    Point at = CentreWindow(usable.x, usable.y, usable.w, usable.h, fit, around);
+    SDL_SetWindowPosition(window_, at.x, at.y);
+  }
+  redraw_ = true;
+  return {};
+}
+
+void HostWindow::Close() {
+  if (!window_) return;
+  presentation_.reset();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+std::chrono::milliseconds HostWindow::SwitchIfDue() {
+  if (!toggleWanted_ || !window_) return {};
+  auto now = std::chrono::steady_clock::now();
+  if (now < nextSwitch_) {
+    return std::chrono::ceil<std::chrono::milliseconds>(nextSwitch_ - now);
+  }
+  toggleWanted_ = false;
+  bool full = (SDL_GetWindowFlags(window_) & FullScreen) == FullScreen;
+  SDL_SetWindowFullscreen(window_, full ? 0 : FullScreen);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  if (options_.toggleDelay.count() > 0) std::this_thread::sleep_for(options_.toggleDelay);
+  nextSwitch_ = std::chrono::steady_clock::now() + SwitchSpacing;
+  Damaged();
+  return {};
+}
+
+void HostWindow::Damaged() {
+  if (presentation_) presentation_->Resized();
+  redraw_ = true;
+}
+
+void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
+  if (!presentation_) return;
+  presentation_->Show(pixels, width, height);
+  redraw_ = false;
+  if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
+  if (!shown_) {
+    shown_ = true;
+    if (options_.onFirstFrame) options_.onFirstFrame();
+  }
+}

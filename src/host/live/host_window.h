@@ -1,0 +1,49 @@
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/live/display_probe.h"
+#include "host/live/live_backend.h"
+#include "host/live/presentation.h"
+
+// The window on the main thread: its size on the desktop, the full-screen switch and the
+// presentation.
+class HostWindow {
+ public:
+  explicit HostWindow(const LiveOptions& options);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  // Empty on success, else why the window did not open.
+  std::string Open();
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+
+  // A press of F11 or Alt+Enter (not an auto-repeat): presses are coalesced, and switches come
+  // at most every SwitchSpacing, so that no storm of them can hold up the picture.
+  void ToggleWanted() { toggleWanted_ = !toggleWanted_; }
+  // Switches when one is due; returns how long until the next is, if one waits.
+  std::chrono::milliseconds SwitchIfDue();
+  // The window changed size, was uncovered or lost its drawing targets.
+  void Damaged();
+  bool NeedsRedraw() const { return redraw_; }
+  // Pixels are 0x00RRGGBB.
+  void Show(const std::uint32_t* pixels, int width, int height);
+
+ private:
+  void FitToDesktop();
+
+  const LiveOptions& options_;
+  RendererProbe renderer_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presentation> presentation_;
+  bool toggleWanted_ = false;
+  std::chrono::steady_clock::time_point nextSwitch_{};
+  bool redraw_ = false;
+  bool shown_ = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+// The window's size on a desktop, apart from any window.
+
+struct Size {
+  int w;
+  int h;
+};
+
+struct Decorations {
+  int top;
+  int left;
+  int bottom;
+  int right;
+};
+
+// 1280x960 when it fits the usable area with the window's decorations, else the largest 4:3
+// size that does, but never under 640x480.
+Size FitWindow(int usableW, int usableH, Decorations around);
+
+// Where the window's inside goes so that it and its decorations are centred in the usable area
+// (x, y and its size), or kept at its top left when they are larger.
+struct Point {
+  int x;
+  int y;
+};
+Point CentreWindow(int usableX, int usableY, int usableW, int usableH, Size inside,
+                   Decorations around);
