@@ -5,17 +5,16 @@
 
 namespace {
 
-// Mix over a whole row, in a form the compiler vectorises.
-void MixRow(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, int w,
-            std::uint32_t* __restrict out, int n) {
-  const std::uint32_t wa = 256 - static_cast<std::uint32_t>(w);
-  const std::uint32_t wb = static_cast<std::uint32_t>(w);
-  for (int x = 0; x < n; ++x) {
-    std::uint32_t p = a[x];
-    std::uint32_t q = b[x];
-    std::uint32_t rb = ((p & 0xff00ff) * wa + (q & 0xff00ff) * wb) >> 8;
-    std::uint32_t g = ((p & 0x00ff00) * wa + (q & 0x00ff00) * wb) >> 8;
-    out[x] = (rb & 0xff00ff) | (g & 0x00ff00);
+// Mix over a whole row, channel by channel in 16 bits (each product stays under 65536), in a
+// form the compiler vectorises.
+void MixRow(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int n) {
+  const auto* __restrict p = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* __restrict q = reinterpret_cast<const std::uint8_t*>(b);
+  auto* __restrict o = reinterpret_cast<std::uint8_t*>(out);
+  const auto wp = static_cast<std::uint16_t>(256 - w);
+  const auto wq = static_cast<std::uint16_t>(w);
+  for (int i = 0; i < 4 * n; ++i) {
+    o[i] = static_cast<std::uint8_t>((std::uint16_t(p[i] * wp) + std::uint16_t(q[i] * wq)) >> 8);
   }
 }
 
@@ -64,6 +63,7 @@ void FrameScaler::Prepare(int width, int height, Box box) {
     columnSource_[x] = columns[x].a;
     if (columns[x].w != 0) mixedColumns_.push_back({x, columns[x].b, columns[x].w});
   }
+  repeat_ = mixedColumns_.empty() && box.w % width == 0 ? box.w / width : 0;
   rows_ = Taps(box.h, height);
   last_.assign(static_cast<std::size_t>(width) * height, 0);
   wide_.resize(static_cast<std::size_t>(box.w) * height);
@@ -73,8 +73,24 @@ void FrameScaler::Prepare(int width, int height, Box box) {
   box_ = box;
 }
 
+// Each source pixel k times over, in a form the compiler unrolls.
+template <int k>
+void Repeat(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int n) {
+  for (int x = 0; x < n; ++x)
+    for (int j = 0; j < k; ++j) out[k * x + j] = in[x];
+}
+
 // At a whole multiple every column is a copy; between multiples only the seams mix.
 void FrameScaler::Widen(const std::uint32_t* in, std::uint32_t* out) const {
+  switch (repeat_) {
+    case 1: std::memcpy(out, in, width_ * 4); return;
+    case 2: return Repeat<2>(in, out, width_);
+    case 3: return Repeat<3>(in, out, width_);
+    case 4: return Repeat<4>(in, out, width_);
+    case 5: return Repeat<5>(in, out, width_);
+    case 6: return Repeat<6>(in, out, width_);
+    default: break;
+  }
   const int* source = columnSource_.data();
   for (int x = 0; x < box_.w; ++x) out[x] = in[source[x]];
   for (const Tap& t : mixedColumns_) out[t.a] = Mix(out[t.a], in[t.b], t.w);

@@ -50,6 +50,7 @@ class FrameScaler {
 
   std::vector<int> columnSource_;  // the source column of each output column
   std::vector<Tap> mixedColumns_;  // with a: the output column, b and w: the mix
+  int repeat_ = 0;                 // k when every column is a copy of every k-th, else 0
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> last_;
   std::vector<std::uint32_t> wide_;

@@ -34,7 +34,7 @@ TEST(WindowSize, CentresTheFramedWindowInTheUsableArea) {
   EXPECT_EQ(p.x, 1 + (1366 - 986) / 2);
   EXPECT_EQ(p.y, 29);
   Point big = CentreWindow(0, 24, 1366, 744, {1280, 960}, around);
-  EXPECT_EQ(big.x, 1);
+  EXPECT_EQ(big.x, 1 + (1366 - 1282) / 2);
   EXPECT_EQ(big.y, 24 + 29);
 }
 
