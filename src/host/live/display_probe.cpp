@@ -62,6 +62,9 @@ std::string ProbeDisplay() {
   bool chosen = asked && *asked;
   // The program has its own handlers for the signals that end it.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The demo reads keys, never composed text: an empty compose table spares parsing the
+  // locale's, a quarter of the start-up.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   int failed = 0;
   {
     // The display libraries tell stderr about each display they could not reach.

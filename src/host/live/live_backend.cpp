@@ -95,7 +95,7 @@ class LiveBackend : public Backend {
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
-    constexpr std::int64_t spin = 150'000;
+    constexpr std::int64_t spin = 50'000;
     for (;;) {
       std::int64_t left = deadline - Now();
       if (left <= 0) return;

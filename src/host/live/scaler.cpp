@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Mix over a whole row, channel by channel in 16 bits (each product stays under 65536), in a
@@ -16,6 +20,28 @@ void MixRow(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t
   for (int i = 0; i < 4 * n; ++i) {
     o[i] = static_cast<std::uint8_t>((std::uint16_t(p[i] * wp) + std::uint16_t(q[i] * wq)) >> 8);
   }
+}
+
+// A row into the window's memory, which the display server reads next, not this program:
+// stores that bypass the cache take half the time of a copy.
+void StreamRow(std::uint32_t* out, const std::uint32_t* in, int n) {
+#if defined(__SSE2__)
+  int x = 0;
+  for (; x < n && reinterpret_cast<std::uintptr_t>(out + x) % 16 != 0; ++x) out[x] = in[x];
+  for (; x + 4 <= n; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), v);
+  }
+  for (; x < n; ++x) out[x] = in[x];
+#else
+  std::memcpy(out, in, n * 4);
+#endif
+}
+
+void StreamDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -67,6 +93,7 @@ void FrameScaler::Prepare(int width, int height, Box box) {
   rows_ = Taps(box.h, height);
   last_.assign(static_cast<std::size_t>(width) * height, 0);
   wide_.resize(static_cast<std::size_t>(box.w) * height);
+  mixed_.resize(box.w);
   changed_.resize(height);
   width_ = width;
   height_ = height;
@@ -124,12 +151,12 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
     } else {
       drawn.push_back({row, row + 1});
     }
-    std::uint32_t* out = target + row * pitch + box.x;
     const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w];
-    if (t.w == 0) {
-      std::memcpy(out, a, box.w * 4);
-    } else {
-      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w], t.w, out, box.w);
+    if (t.w != 0) {
+      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w], t.w, mixed_.data(), box.w);
+      a = mixed_.data();
     }
+    StreamRow(target + row * pitch + box.x, a, box.w);
   }
+  StreamDone();
 }

@@ -53,7 +53,8 @@ class FrameScaler {
   int repeat_ = 0;                 // k when every column is a copy of every k-th, else 0
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> last_;
-  std::vector<std::uint32_t> wide_;
+  std::vector<std::uint32_t> wide_;   // the source rows widened
+  std::vector<std::uint32_t> mixed_;  // one mixed row
   std::vector<char> changed_;
   int width_ = 0;
   int height_ = 0;

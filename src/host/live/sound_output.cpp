@@ -24,7 +24,7 @@ bool DeviceOpens() {
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 1024;
+  want.samples = 256;  // closing waits for the device's thread to finish a buffer
   SDL_AudioDeviceID probe =
       SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE);
   if (probe == 0) return false;

@@ -1,72 +1,210 @@
-// The live program as a user starts it, on SDL's offscreen video driver: it opens its window,
-// runs, and ends cleanly, leaving nothing behind.
+// The live program as a user starts it: its own options, its messages without a display or a
+// sound device, how it ends, and its window on a virtual X screen with and without a window
+// manager.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "host/live/virtual_desktop.h"
 
 namespace {
 
+using std::chrono::milliseconds;
+
 struct DemoRun {
   int status;
+  std::string out;
   std::string errors;
   bool leftovers;
+  double seconds;
 };
 
-// Starts the demo in an empty folder with the given video driver; after the delay (if any) sends
-// it SIGTERM.
-DemoRun StartDemo(const char* videoDriver, std::chrono::milliseconds stopAfter) {
+// Variables set (or, without a value, unset) for the demo.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  return text.str();
+}
+
+// Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
+// sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM; without
+// it the demo runs to its own end.
+DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
+                  const std::function<void()>& during = {}) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quimbarone-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
+  std::filesystem::path out = folder.string() + ".out";
   std::filesystem::path errors = folder.string() + ".err";
+  auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(100);
-    setenv("SDL_VIDEODRIVER", videoDriver, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The host's graphics libraries keep allocations until exit; that is not ours to report.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    if (!freopen(errors.c_str(), "w", stderr)) _exit(101);
-    execl(DEMO_PROGRAM, DEMO_PROGRAM, static_cast<char*>(nullptr));
+    for (const auto& [name, value] : environment) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(errors.c_str(), "w", stderr)) _exit(101);
+    std::vector<char*> argv{const_cast<char*>(DEMO_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DEMO_PROGRAM, argv.data());
     _exit(102);
   }
-  if (stopAfter.count() > 0) {
-    std::this_thread::sleep_for(stopAfter);
+  if (during) {
+    during();
     kill(child, SIGTERM);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  std::stringstream text;
-  text << std::ifstream(errors).rdbuf();
-  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str(),
-              !std::filesystem::is_empty(folder)};
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(errors),
+              !std::filesystem::is_empty(folder), seconds};
   std::filesystem::remove_all(folder);
+  std::filesystem::remove(out);
   std::filesystem::remove(errors);
   return run;
 }
 
+void Wait(milliseconds time) { std::this_thread::sleep_for(time); }
+
 TEST(LiveProgram, EndsOnSigtermWithStatus143AndLeavesNothing) {
-  DemoRun run = StartDemo("offscreen", std::chrono::milliseconds(1500));
+  DemoRun run = StartDemo({}, {}, [] { Wait(milliseconds(1500)); });
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_EQ(run.errors, "");
   EXPECT_FALSE(run.leftovers);
 }
 
-TEST(LiveProgram, WithoutADisplaySaysSoAndEndsWithStatus1) {
-  DemoRun run = StartDemo("no-such-driver", std::chrono::milliseconds(0));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors.rfind("cannot open a window: ", 0), 0u) << run.errors;
-  EXPECT_NE(run.errors.find("quimbarone-capture renders without a display"), std::string::npos);
-  EXPECT_FALSE(run.leftovers);
+TEST(LiveProgram, HelpVersionAndUsageErrorsEndAtOnceAndTouchNothing) {
+  DemoRun help = StartDemo({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: quimbarone", 0), 0u) << help.out;
+  for (const char* word : {"Esc", "F11", "Alt+Enter", "\"$$$\"", "current directory", "\"s\""}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  EXPECT_EQ(StartDemo({"s", "-h"}).out, help.out);
+  DemoRun version = StartDemo({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quimbarone ", 0), 0u) << version.out;
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--bogus"}, {"s", "--window", "12"}}) {
+    DemoRun wrong = StartDemo(args);
+    EXPECT_EQ(wrong.status, 2) << args.back();
+    EXPECT_NE(wrong.errors.find("try --help"), std::string::npos) << wrong.errors;
+    EXPECT_EQ(std::count(wrong.errors.begin(), wrong.errors.end(), '\n'), 1) << wrong.errors;
+    EXPECT_FALSE(wrong.leftovers);
+  }
+  for (const DemoRun& run : {help, version}) {
+    EXPECT_EQ(run.errors, "");
+    EXPECT_FALSE(run.leftovers);
+    EXPECT_LT(run.seconds, 1.0);
+  }
+}
+
+// With no display SDL would fall back to a driver that shows nothing; that is no display.
+TEST(LiveProgram, WithoutADisplaySaysWhichAndEndsWithStatus1BeforeTheMusic) {
+  struct Case {
+    std::optional<std::string> videoDriver, display;
+    std::string names;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, std::nullopt, "DISPLAY is not set"},
+                                         {std::nullopt, ":77", "display \":77\""},
+                                         {"x11", ":77", "display \":77\""},
+                                         {"no-such-driver", ":77", "display \":77\""}}) {
+    DemoRun run = StartDemo(
+        {}, {{"SDL_VIDEODRIVER", c.videoDriver}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", {}}});
+    EXPECT_EQ(run.status, 1) << c.names;
+    EXPECT_EQ(run.errors.rfind("cannot open a window: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find(c.names), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("quimbarone-capture renders without a display"), std::string::npos);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_FALSE(run.leftovers) << "no \"$$$\"";
+    EXPECT_LT(run.seconds, 2.0);
+  }
+}
+
+TEST(LiveProgram, WithoutASoundDeviceSaysSoOnceAndPlaysOn) {
+  DemoRun run =
+      StartDemo({}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, [] { Wait(milliseconds(1500)); });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.errors, "quimbarone: no sound device; the demo plays without sound\n");
+  DemoRun silent =
+      StartDemo({"s"}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, [] { Wait(milliseconds(500)); });
+  EXPECT_EQ(silent.errors, "") << "no music, no sound device wanted";
+}
+
+// On a laptop's screen under a window manager the whole window, its title bar included, is on
+// screen, at 4:3; on a 1080p screen it is 1280x960.
+TEST(LiveWindow, FitsTheScreenWithItsDecorations) {
+  for (bool small : {true, false}) {
+    VirtualDesktop desktop(small ? 1366 : 1920, small ? 768 : 1080, true);
+    ASSERT_NE(desktop.Display(), "");
+    VirtualDesktop::Geometry g;
+    StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+      desktop.Window();
+      Wait(milliseconds(800));  // past the one resize
+      g = desktop.Window();
+    });
+    EXPECT_GT(g.top, 0) << "framed by the window manager";
+    EXPECT_GE(g.x - g.left, 0);
+    EXPECT_GE(g.y - g.top, 0);
+    EXPECT_LE(g.x + g.w + g.right, small ? 1366 : 1920);
+    EXPECT_LE(g.y + g.h + g.bottom, small ? 768 : 1080);
+    EXPECT_EQ(g.w * 3, g.h * 4);
+    if (!small) {
+      EXPECT_EQ(g.w, 1280);
+      EXPECT_EQ(g.h, 960);
+    } else {
+      EXPECT_GT(g.h, 700) << "as large as fits";
+    }
+  }
+}
+
+// --fullscreen starts full screen; F11 held down (the server repeats it) switches back once.
+TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {
+  VirtualDesktop desktop(1920, 1080, false);
+  ASSERT_NE(desktop.Display(), "");
+  VirtualDesktop::Geometry full;
+  VirtualDesktop::Geometry back;
+  DemoRun run = StartDemo({"--fullscreen", "s"},
+                          {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+                            desktop.Window();
+                            Wait(milliseconds(500));
+                            full = desktop.Window();
+                            desktop.Tool({"xdotool", "keydown", "F11"});
+                            Wait(milliseconds(1500));
+                            desktop.Tool({"xdotool", "keyup", "F11"});
+                            Wait(milliseconds(500));
+                            back = desktop.Window();
+                          });
+  EXPECT_EQ(full.w, 1920);
+  EXPECT_EQ(full.h, 1080);
+  EXPECT_EQ(back.w, 1280);
+  EXPECT_EQ(back.h, 960);
+  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

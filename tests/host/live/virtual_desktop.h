@@ -1,0 +1,141 @@
+#pragma once
+// An X screen of its own for a test (Xvfb), with or without a window manager (openbox), and the
+// X tools that look at it and press keys in it (xwininfo, xprop, xdotool).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+class VirtualDesktop {
+ public:
+  VirtualDesktop(int width, int height, bool windowManager) {
+    int pipe_[2];
+    if (pipe(pipe_) != 0) return;
+    std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, &actions,
+                    environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipe_[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipe_[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (windowManager) {
+      posix_spawn_file_actions_t quiet;
+      posix_spawn_file_actions_init(&quiet);
+      posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+      manager_ = Spawn({"openbox"}, &quiet, Environment().data());
+      posix_spawn_file_actions_destroy(&quiet);
+      // Ready once it has announced itself on the root window.
+      for (int i = 0;
+           i < 100 && Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
+                          std::string::npos;
+           ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+  }
+
+  ~VirtualDesktop() {
+    for (pid_t child : {manager_, server_}) {
+      if (child <= 0) continue;
+      kill(child, SIGTERM);
+      waitpid(child, nullptr, 0);
+    }
+  }
+  VirtualDesktop(const VirtualDesktop&) = delete;
+  VirtualDesktop& operator=(const VirtualDesktop&) = delete;
+
+  // ":N", or empty when the server did not start.
+  const std::string& Display() const { return display_; }
+
+  // Runs an X tool on this screen and returns what it printed.
+  std::string Tool(const std::vector<std::string>& command) const {
+    std::string file = "/tmp/quimbarone-tool-" + std::to_string(getpid());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = Spawn(command, &actions, Environment().data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (child > 0) waitpid(child, nullptr, 0);
+    std::string text;
+    if (FILE* f = std::fopen(file.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        text.append(buffer, n);
+      std::fclose(f);
+    }
+    std::remove(file.c_str());
+    return text;
+  }
+
+  struct Geometry {
+    int x = 0, y = 0, w = 0, h = 0;                // the window's inside, on the screen
+    int left = 0, right = 0, top = 0, bottom = 0;  // its frame
+  };
+  // The program's window, waiting for it to appear.
+  Geometry Window() const {
+    std::string id = Tool({"xdotool", "search", "--sync", "--name", "^Quimbarone$"});
+    id = id.substr(0, id.find('\n'));
+    Geometry g;
+    std::istringstream info(Tool({"xwininfo", "-id", id}));
+    for (std::string line; std::getline(info, line);) {
+      auto value = [&](const char* key, int& into) {
+        if (line.find(key) != std::string::npos) into = std::stoi(line.substr(line.find(':') + 1));
+      };
+      value("Absolute upper-left X", g.x);
+      value("Absolute upper-left Y", g.y);
+      value("Width", g.w);
+      value("Height", g.h);
+    }
+    std::string frame = Tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
+    if (std::size_t eq = frame.find('='); eq != std::string::npos) {
+      std::sscanf(frame.c_str() + eq + 1, " %d, %d, %d, %d", &g.left, &g.right, &g.top, &g.bottom);
+    }
+    return g;
+  }
+
+ private:
+  std::vector<char*> Environment() const {
+    environment_.clear();
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment_.emplace_back(*e);
+    }
+    environment_.push_back("DISPLAY=" + display_);
+    std::vector<char*> pointers;
+    for (std::string& e : environment_) pointers.push_back(e.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  static pid_t Spawn(const std::vector<std::string>& command,
+                     const posix_spawn_file_actions_t* actions, char* const* envp) {
+    std::vector<std::string> copies = command;
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], actions, nullptr, argv.data(), envp) != 0) return -1;
+    return child;
+  }
+
+  std::string display_;
+  pid_t server_ = -1;
+  pid_t manager_ = -1;
+  mutable std::vector<std::string> environment_;
+};
