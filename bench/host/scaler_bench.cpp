@@ -29,8 +29,11 @@ void WholeFrame(benchmark::State& state) {
   Box box = Letterbox(w, h);
   scaler.Draw(pixels.data(), 320, 200, target.data(), w, box, drawn);
   for (auto _ : state) {
-    // Every source row differs from the last frame's.
-    for (int y = 0; y < 200; ++y) pixels[y * 320] ^= 1;
+    // Every source row differs from the last frame's, at both ends.
+    for (int y = 0; y < 200; ++y) {
+      pixels[y * 320] ^= 1;
+      pixels[y * 320 + 319] ^= 1;
+    }
     drawn.clear();
     scaler.Draw(pixels.data(), 320, 200, target.data(), w, box, drawn);
     benchmark::DoNotOptimize(target.data());
@@ -42,6 +45,7 @@ BENCHMARK(WholeFrame)
     ->Args({988, 741})
     ->Unit(benchmark::kMicrosecond);
 
+// Twenty rows across the whole width.
 void TwentyChangedRows(benchmark::State& state) {
   std::vector<std::uint32_t> pixels = Picture(320, 200);
   std::vector<std::uint32_t> target(1280 * 960);
@@ -50,7 +54,10 @@ void TwentyChangedRows(benchmark::State& state) {
   Box box = Letterbox(1280, 960);
   scaler.Draw(pixels.data(), 320, 200, target.data(), 1280, box, drawn);
   for (auto _ : state) {
-    for (int y = 90; y < 110; ++y) pixels[y * 320] ^= 1;
+    for (int y = 90; y < 110; ++y) {
+      pixels[y * 320] ^= 1;
+      pixels[y * 320 + 319] ^= 1;
+    }
     drawn.clear();
     scaler.Draw(pixels.data(), 320, 200, target.data(), 1280, box, drawn);
     benchmark::DoNotOptimize(target.data());

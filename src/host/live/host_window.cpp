@@ -88,6 +88,16 @@ void HostWindow::Damaged() {
   redraw_ = true;
 }
 
+std::chrono::microseconds HostWindow::ShowInterval() const {
+  if (!presentation_ || presentation_->InStepWithDisplay()) return {};
+  SDL_DisplayMode mode{};
+  int rate = 60;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    rate = mode.refresh_rate;
+  }
+  return std::chrono::microseconds(1'000'000 / rate);
+}
+
 void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
   presentation_->Show(pixels, width, height);

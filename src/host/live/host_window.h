@@ -34,6 +34,9 @@ class HostWindow {
   bool NeedsRedraw() const { return redraw_; }
   // Pixels are 0x00RRGGBB.
   void Show(const std::uint32_t* pixels, int width, int height);
+  // How long after a Show the next one is worth it: nothing when Show itself waits for the
+  // display's refresh, else the refresh period (the CPU path draws no more than is seen).
+  std::chrono::microseconds ShowInterval() const;
 
  private:
   void FitToDesktop();

@@ -95,7 +95,7 @@ class LiveBackend : public Backend {
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
-    constexpr std::int64_t spin = 50'000;
+    constexpr std::int64_t spin = 20'000;
     for (;;) {
       std::int64_t left = deadline - Now();
       if (left <= 0) return;
@@ -198,6 +198,7 @@ class WindowThread {
   void Run() {
     for (;;) {
       std::chrono::milliseconds wait = window_.SwitchIfDue();
+      if (showWait_.count() > 0 && (wait.count() == 0 || showWait_ < wait)) wait = showWait_;
       SDL_Event event;
       int timeout = wait.count() > 0 ? static_cast<int>(wait.count()) : 100;
       if (SDL_WaitEventTimeout(&event, timeout)) {
@@ -273,17 +274,31 @@ class WindowThread {
       handover->answeredAsk = true;
       handover->answered.notify_all();
     }
-    if (window_.IsOpen() && (fresh || window_.NeedsRedraw())) {
-      if (fresh) Convert();
-      if (textMode_) {
-        window_.Show(image_.data(), TextPixelWidth, TextPixelHeight);
-      } else {
-        window_.Show(image_.data(), ScreenWidth, ScreenHeight);
-      }
+    if (fresh) {
+      unshown_ = true;
+      converted_ = false;
     }
+    showWait_ = {};
+    if (!window_.IsOpen() || !(unshown_ || window_.NeedsRedraw())) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now < nextShow_) {
+      showWait_ = std::chrono::ceil<std::chrono::milliseconds>(nextShow_ - now);
+      return true;
+    }
+    if (!converted_) Convert();
+    converted_ = true;
+    unshown_ = false;
+    if (textMode_) {
+      window_.Show(image_.data(), TextPixelWidth, TextPixelHeight);
+    } else {
+      window_.Show(image_.data(), ScreenWidth, ScreenHeight);
+    }
+    // In the display's cadence, not drifting after a late wake.
+    nextShow_ = std::max(nextShow_ + window_.ShowInterval(), now);
     return true;
   }
 
+  // Into 0x00RRGGBB; under an unchanged palette only the rows that changed.
   void Convert() {
     if (textMode_) {
       RenderTextScreen(text_, tick_, textRgb_);
@@ -291,18 +306,34 @@ class WindowThread {
         image_[i] =
             Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 | textRgb_[3 * i + 2];
       }
+      imageValid_ = false;
       return;
     }
-    std::array<Uint32, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = Uint32{ExpandComponent(palette_[3 * i])} << 16 |
-                   Uint32{ExpandComponent(palette_[3 * i + 1])} << 8 |
-                   ExpandComponent(palette_[3 * i + 2]);
+    bool all = !imageValid_ || palette_ != imagePalette_;
+    if (all) {
+      for (int i = 0; i < 256; ++i) {
+        colours_[i] = Uint32{ExpandComponent(palette_[3 * i])} << 16 |
+                      Uint32{ExpandComponent(palette_[3 * i + 1])} << 8 |
+                      ExpandComponent(palette_[3 * i + 2]);
+      }
+      imagePalette_ = palette_;
     }
-    for (int i = 0; i < ScreenBytes; ++i) image_[i] = colours[pixels_[i]];
+    for (int y = 0; y < ScreenHeight; ++y) {
+      const std::uint8_t* in = &pixels_[y * ScreenWidth];
+      std::uint8_t* was = &imagePixels_[y * ScreenWidth];
+      if (!all && std::memcmp(in, was, ScreenWidth) == 0) continue;
+      std::memcpy(was, in, ScreenWidth);
+      Uint32* out = &image_[y * ScreenWidth];
+      for (int x = 0; x < ScreenWidth; ++x) out[x] = colours_[in[x]];
+    }
+    imageValid_ = true;
   }
 
   HostWindow window_;
+  bool unshown_ = false;    // a frame was taken but not shown yet
+  bool converted_ = false;  // image_ holds the frame taken last
+  std::chrono::steady_clock::time_point nextShow_{};
+  std::chrono::milliseconds showWait_{};
   bool textMode_ = false;
   std::int64_t tick_ = 0;
   std::array<std::uint8_t, ScreenBytes> pixels_{};
@@ -311,6 +342,11 @@ class WindowThread {
   std::vector<std::uint8_t> textRgb_ =
       std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
+  // What image_ shows in graphics mode, when imageValid_.
+  bool imageValid_ = false;
+  std::array<std::uint8_t, ScreenBytes> imagePixels_{};
+  Palette imagePalette_{};
+  std::array<Uint32, 256> colours_{};
 };
 
 // The signals that end the program go to its thread, where they cut its sleeps short.

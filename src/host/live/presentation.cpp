@@ -20,7 +20,11 @@ using TextureHandle = std::unique_ptr<SDL_Texture, TextureDeleter>;
 // The graphics card's way: nearest-neighbour into a target texture, then linear to the window.
 class RendererPresentation : public Presentation {
  public:
-  explicit RendererPresentation(RendererHandle renderer) : renderer_(std::move(renderer)) {}
+  explicit RendererPresentation(RendererHandle renderer) : renderer_(std::move(renderer)) {
+    SDL_RendererInfo info{};
+    vsync_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+             (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
 
   void Show(const std::uint32_t* pixels, int width, int height) override {
     SDL_Renderer* r = renderer_.get();
@@ -63,9 +67,11 @@ class RendererPresentation : public Presentation {
   }
 
   void Resized() override { prescaled_.reset(); }
+  bool InStepWithDisplay() const override { return vsync_; }
 
  private:
   RendererHandle renderer_;
+  bool vsync_ = false;
   TextureHandle source_;
   TextureHandle prescaled_;
   int sourceW_ = 0;
@@ -109,7 +115,7 @@ class SurfacePresentation : public Presentation {
         for (int y = span.first; y < span.last; ++y) {
           auto* out = reinterpret_cast<std::uint32_t*>(base + y * surface->pitch);
           const std::uint32_t* in = &staging_[static_cast<std::size_t>(y) * surface->w];
-          for (int x = box.x; x < box.x + box.w; ++x) {
+          for (int x = span.left; x < span.right; ++x) {
             out[x] = SDL_MapRGB(f, in[x] >> 16, (in[x] >> 8) & 0xff, in[x] & 0xff);
           }
         }
@@ -121,13 +127,15 @@ class SurfacePresentation : public Presentation {
       return;
     }
     rects_.clear();
-    for (const RowSpan& span : drawn_)
-      rects_.push_back({box.x, span.first, box.w, span.last - span.first});
+    for (const RowSpan& span : drawn_) {
+      rects_.push_back({span.left, span.first, span.right - span.left, span.last - span.first});
+    }
     if (!rects_.empty())
       SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
   void Resized() override { surface_ = nullptr; }
+  bool InStepWithDisplay() const override { return false; }
 
  private:
   SDL_Window* window_;

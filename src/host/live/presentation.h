@@ -14,6 +14,8 @@ class Presentation {
   virtual void Show(const std::uint32_t* pixels, int width, int height) = 0;
   // The window changed size, was uncovered or lost its drawing targets: the next Show draws all.
   virtual void Resized() = 0;
+  // Whether Show waits for the display's refresh (vsync); else it returns at once.
+  virtual bool InStepWithDisplay() const = 0;
 };
 
 // On a graphics card the card scales, in step with the display's refresh; otherwise the CPU

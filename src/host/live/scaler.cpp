@@ -38,6 +38,30 @@ void StreamRow(std::uint32_t* out, const std::uint32_t* in, int n) {
 #endif
 }
 
+// Each of n pixels k times over, streamed as above.
+void StreamRepeated(std::uint32_t* out, const std::uint32_t* in, int n, int k,
+                    std::uint32_t* scratch) {
+#if defined(__SSE2__)
+  if (k == 4 && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      auto* o = reinterpret_cast<__m128i*>(out + 4 * x);
+      _mm_stream_si128(o, _mm_shuffle_epi32(v, 0x00));
+      _mm_stream_si128(o + 1, _mm_shuffle_epi32(v, 0x55));
+      _mm_stream_si128(o + 2, _mm_shuffle_epi32(v, 0xaa));
+      _mm_stream_si128(o + 3, _mm_shuffle_epi32(v, 0xff));
+    }
+    for (; x < n; ++x)
+      for (int j = 0; j < 4; ++j) out[4 * x + j] = in[x];
+    return;
+  }
+#endif
+  for (int x = 0; x < n; ++x)
+    for (int j = 0; j < k; ++j) scratch[k * x + j] = in[x];
+  StreamRow(out, scratch, n * k);
+}
+
 void StreamDone() {
 #if defined(__SSE2__)
   _mm_sfence();
@@ -92,55 +116,65 @@ void FrameScaler::Prepare(int width, int height, Box box) {
   repeat_ = mixedColumns_.empty() && box.w % width == 0 ? box.w / width : 0;
   rows_ = Taps(box.h, height);
   last_.assign(static_cast<std::size_t>(width) * height, 0);
-  wide_.resize(static_cast<std::size_t>(box.w) * height);
-  mixed_.resize(box.w);
+  wide_.resize(repeat_ == 0 ? static_cast<std::size_t>(box.w) * height : 0);
+  mixed_.resize(static_cast<std::size_t>(box.w) + width);
   changed_.resize(height);
   width_ = width;
   height_ = height;
   box_ = box;
 }
 
-// Each source pixel k times over, in a form the compiler unrolls.
-template <int k>
-void Repeat(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int n) {
-  for (int x = 0; x < n; ++x)
-    for (int j = 0; j < k; ++j) out[k * x + j] = in[x];
-}
-
-// At a whole multiple every column is a copy; between multiples only the seams mix.
+// Between multiples each column is a copy but at the seams, which mix.
 void FrameScaler::Widen(const std::uint32_t* in, std::uint32_t* out) const {
-  switch (repeat_) {
-    case 1: std::memcpy(out, in, width_ * 4); return;
-    case 2: return Repeat<2>(in, out, width_);
-    case 3: return Repeat<3>(in, out, width_);
-    case 4: return Repeat<4>(in, out, width_);
-    case 5: return Repeat<5>(in, out, width_);
-    case 6: return Repeat<6>(in, out, width_);
-    default: break;
-  }
   const int* source = columnSource_.data();
   for (int x = 0; x < box_.w; ++x) out[x] = in[source[x]];
   for (const Tap& t : mixedColumns_) out[t.a] = Mix(out[t.a], in[t.b], t.w);
 }
 
+void FrameScaler::Compare(const std::uint32_t* pixels, int& left, int& right) {
+  left = width_;
+  right = 0;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* now = pixels + static_cast<std::size_t>(y) * width_;
+    const std::uint32_t* was = &last_[static_cast<std::size_t>(y) * width_];
+    changed_[y] = std::memcmp(was, now, width_ * 4) != 0;
+    if (!changed_[y]) continue;
+    int first = 0;
+    while (now[first] == was[first]) ++first;
+    int last = width_;
+    while (now[last - 1] == was[last - 1]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+}
+
 void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::uint32_t* target,
                        std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn) {
+  // The source columns that changed, left to right - 1.
+  int left = 0;
+  int right = width;
   if (!valid_ || width != width_ || height != height_ || box.x != box_.x || box.y != box_.y ||
       box.w != box_.w || box.h != box_.h) {
     Prepare(width, height, box);
     std::fill(changed_.begin(), changed_.end(), 1);
   } else {
-    for (int y = 0; y < height; ++y) {
-      changed_[y] = std::memcmp(&last_[static_cast<std::size_t>(y) * width],
-                                pixels + static_cast<std::size_t>(y) * width, width * 4) != 0;
-    }
+    Compare(pixels, left, right);
   }
   valid_ = true;
+  if (left >= right) return;
+  // The target columns those reach: a mixed column also takes from the column to its left.
+  int from =
+      static_cast<int>(std::lower_bound(columnSource_.begin(), columnSource_.end(), left - 1) -
+                       columnSource_.begin());
+  int to =
+      static_cast<int>(std::upper_bound(columnSource_.begin(), columnSource_.end(), right - 1) -
+                       columnSource_.begin());
+  int n = to - from;
   for (int y = 0; y < height; ++y) {
     if (!changed_[y]) continue;
     const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * width;
     std::memcpy(&last_[static_cast<std::size_t>(y) * width], in, width * 4);
-    Widen(in, &wide_[static_cast<std::size_t>(y) * box.w]);
+    if (repeat_ == 0) Widen(in, &wide_[static_cast<std::size_t>(y) * box.w]);
   }
   for (int y = 0; y < box.h; ++y) {
     const Tap& t = rows_[y];
@@ -149,14 +183,27 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
     if (!drawn.empty() && drawn.back().last == row) {
       drawn.back().last = row + 1;
     } else {
-      drawn.push_back({row, row + 1});
+      drawn.push_back({row, row + 1, box.x + from, box.x + to});
     }
-    const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w];
+    std::uint32_t* out = target + row * pitch + box.x + from;
+    if (repeat_ > 0) {
+      // Mixing the source rows and then repeating each pixel is the same as the other way
+      // round, on a quarter of the pixels.
+      const std::uint32_t* a = &last_[static_cast<std::size_t>(t.a) * width] + from / repeat_;
+      if (t.w != 0) {
+        MixRow(a, &last_[static_cast<std::size_t>(t.b) * width] + from / repeat_, t.w,
+               mixed_.data(), n / repeat_);
+        a = mixed_.data();
+      }
+      StreamRepeated(out, a, n / repeat_, repeat_, mixed_.data() + width);
+      continue;
+    }
+    const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w] + from;
     if (t.w != 0) {
-      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w], t.w, mixed_.data(), box.w);
+      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w] + from, t.w, mixed_.data(), n);
       a = mixed_.data();
     }
-    StreamRow(target + row * pitch + box.x, a, box.w);
+    StreamRow(out, a, n);
   }
   StreamDone();
 }

@@ -27,10 +27,12 @@ std::vector<Tap> Taps(int n, int m);
 // Two 0x00RRGGBB colours mixed, w of 256 for q.
 std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int w);
 
-// Output rows first to last - 1, counted in the target.
+// Target rows first to last - 1, columns left to right - 1.
 struct RowSpan {
   int first;
   int last;
+  int left;
+  int right;
 };
 
 // Scales 0x00RRGGBB images into a box of a target with the CPU, crisp as Taps says. It keeps
@@ -38,7 +40,7 @@ struct RowSpan {
 class FrameScaler {
  public:
   // Draws pixels (width x height) into box of target, whose rows are pitch pixels apart, and
-  // appends the target rows it drew to drawn.
+  // appends the parts of the target it drew to drawn.
   void Draw(const std::uint32_t* pixels, int width, int height, std::uint32_t* target,
             std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn);
   // The target lost what was drawn: the next Draw draws every row.
@@ -47,14 +49,16 @@ class FrameScaler {
  private:
   void Prepare(int width, int height, Box box);
   void Widen(const std::uint32_t* in, std::uint32_t* out) const;
+  // Finds the rows and the columns that differ from the last image.
+  void Compare(const std::uint32_t* pixels, int& left, int& right);
 
   std::vector<int> columnSource_;  // the source column of each output column
   std::vector<Tap> mixedColumns_;  // with a: the output column, b and w: the mix
   int repeat_ = 0;                 // k when every column is a copy of every k-th, else 0
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> last_;
-  std::vector<std::uint32_t> wide_;   // the source rows widened
-  std::vector<std::uint32_t> mixed_;  // one mixed row
+  std::vector<std::uint32_t> wide_;   // the source rows widened, when not by repeats
+  std::vector<std::uint32_t> mixed_;  // one mixed row, and room to repeat one
   std::vector<char> changed_;
   int width_ = 0;
   int height_ = 0;

@@ -59,8 +59,9 @@ TEST(Scaler, MixWeighsEachChannelApart) {
 }
 
 // The fast loops against the plain arithmetic of Taps and Mix, at a whole multiple, between
-// multiples and in a box off the target's corner; then only changed rows are redrawn.
-TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyChangedRows) {
+// multiples and in a box off the target's corner; then a one-pixel change redraws only a small
+// part, and right.
+TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyWhatChanged) {
   constexpr int width = 32;
   constexpr int height = 20;
   std::vector<std::uint32_t> image(width * height);
@@ -68,33 +69,39 @@ TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyChangedRows) {
   for (Box box : {Box{0, 0, 128, 96}, Box{5, 3, 99, 74}, Box{0, 0, 32, 20}}) {
     constexpr int pitch = 140;
     std::vector<std::uint32_t> target(pitch * 100, 0xdeadbeef);
+    std::vector<Tap> columns = Taps(box.w, width);
+    std::vector<Tap> rows = Taps(box.h, height);
+    auto expectShows = [&](const std::vector<std::uint32_t>& shown) {
+      for (int y = 0; y < box.h; ++y) {
+        for (int x = 0; x < box.w; ++x) {
+          const Tap& c = columns[x];
+          const Tap& r = rows[y];
+          auto at = [&](int row) {
+            return Mix(shown[row * width + c.a], shown[row * width + c.b], c.w);
+          };
+          ASSERT_EQ(target[(box.y + y) * pitch + box.x + x], Mix(at(r.a), at(r.b), r.w))
+              << box.w << "x" << box.h << " at " << x << "," << y;
+        }
+      }
+      EXPECT_EQ(target[box.x + box.w], 0xdeadbeefu) << "nothing right of the box";
+    };
     FrameScaler scaler;
     std::vector<RowSpan> drawn;
     scaler.Draw(image.data(), width, height, target.data(), pitch, box, drawn);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].first, box.y);
-    EXPECT_EQ(drawn[0].last, box.y + box.h);
-    std::vector<Tap> columns = Taps(box.w, width);
-    std::vector<Tap> rows = Taps(box.h, height);
-    for (int y = 0; y < box.h; ++y) {
-      for (int x = 0; x < box.w; ++x) {
-        const Tap& c = columns[x];
-        const Tap& r = rows[y];
-        auto at = [&](int row) {
-          return Mix(image[row * width + c.a], image[row * width + c.b], c.w);
-        };
-        ASSERT_EQ(target[(box.y + y) * pitch + box.x + x], Mix(at(r.a), at(r.b), r.w))
-            << box.w << "x" << box.h << " at " << x << "," << y;
-      }
-    }
-    EXPECT_EQ(target[0 * pitch + box.x + box.w], 0xdeadbeefu) << "nothing right of the box";
+    EXPECT_EQ((std::vector{drawn[0].first, drawn[0].last, drawn[0].left, drawn[0].right}),
+              (std::vector{box.y, box.y + box.h, box.x, box.x + box.w}));
+    expectShows(image);
+
     std::vector<std::uint32_t> changed = image;
-    changed[7 * width + 3] ^= 0x010101;
+    changed[7 * width + 13] ^= 0x010101;
     drawn.clear();
     scaler.Draw(changed.data(), width, height, target.data(), pitch, box, drawn);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_LE(drawn[0].first, box.y + rows.size() * 7 / height);
-    EXPECT_LT(drawn[0].last - drawn[0].first, box.h / 4);
+    EXPECT_LE(drawn[0].last - drawn[0].first, box.h / 4);
+    EXPECT_LE(drawn[0].right - drawn[0].left, box.w / 4);
+    expectShows(changed);
+
     drawn.clear();
     scaler.Draw(changed.data(), width, height, target.data(), pitch, box, drawn);
     EXPECT_TRUE(drawn.empty());
