@@ -30,7 +30,6 @@ std::string HostWindow::Open() {
     size = FitWindow(usable.w, usable.h, {});
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options_.fullscreen) flags |= FullScreen;
   window_ = SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, flags);
   if (!window_) return SDL_GetError();
@@ -40,9 +39,9 @@ std::string HostWindow::Open() {
     Close();
     return failure;
   }
-  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   SDL_ShowWindow(window_);
-  if (!options_.fullscreen && options_.width == 0 && knowDesktop) {
+  // Fitted even when it starts full screen: that is the size it comes back to.
+  if (options_.width == 0 && knowDesktop) {
     // The decorations are known only once the window manager has framed the mapped window.
     SDL_PumpEvents();
     Decorations around{};
@@ -55,6 +54,8 @@ std::string HostWindow::Open() {
     Point at = CentreWindow(usable.x, usable.y, usable.w, usable.h, fit, around);
     SDL_SetWindowPosition(window_, at.x, at.y);
   }
+  if (options_.fullscreen) SDL_SetWindowFullscreen(window_, FullScreen);
+  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   redraw_ = true;
   return {};
 }

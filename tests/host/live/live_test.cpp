@@ -183,9 +183,10 @@ TEST(LiveWindow, FitsTheScreenWithItsDecorations) {
   }
 }
 
-// --fullscreen starts full screen; F11 held down (the server repeats it) switches back once.
+// --fullscreen starts full screen; F11 held down (the server repeats it) switches back once, to
+// the size that fits.
 TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {
-  VirtualDesktop desktop(1920, 1080, false);
+  VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
   VirtualDesktop::Geometry full;
   VirtualDesktop::Geometry back;
