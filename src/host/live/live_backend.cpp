@@ -56,6 +56,8 @@ struct Handover {
 Handover* handover = nullptr;
 Uint32 wakeEvent = 0;
 std::atomic<bool> wakePending = false;
+// Whether keys or a close request wait for the program.
+std::atomic<bool> forProgram = false;
 
 // Wakes the window's thread from its wait for events.
 void Wake() {
@@ -147,6 +149,8 @@ class LiveBackend : public Backend {
   }
 
   void Pump() override {
+    // Called at every look at the clock: the lock only when there is something.
+    if (!forProgram.exchange(false)) return;
     std::deque<std::vector<std::uint8_t>> keys;
     {
       std::lock_guard hold(handover->lock);
@@ -237,6 +241,7 @@ class WindowThread {
     if (codes.empty()) return;
     std::lock_guard hold(handover->lock);
     if (handover->keys.size() < KeyQueueLimit) handover->keys.push_back(std::move(codes));
+    forProgram = true;
   }
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
@@ -362,6 +367,7 @@ sigset_t EndingSignals() {
 int RunLive(const LiveOptions& options, const std::function<int()>& program) {
   Handover shared;
   handover = &shared;
+  forProgram = false;
   wakeEvent = SDL_RegisterEvents(1);
   LiveBackend backend;
   UseBackend(&backend);
@@ -402,6 +408,7 @@ void RequestClose() {
   {
     std::lock_guard hold(handover->lock);
     handover->closeAsked = true;
+    forProgram = true;
   }
   Wake();
 }
