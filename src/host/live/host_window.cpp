@@ -1,8 +1,12 @@
 #include "host/live/host_window.h"
 
+#include <cstdint>
+#include <span>
 #include <thread>
 
 #include "host/live/window_size.h"
+
+extern const std::span<const std::uint8_t> WindowIcon;
 
 namespace {
 
@@ -10,6 +14,19 @@ namespace {
 constexpr std::chrono::milliseconds SwitchSpacing{250};
 
 constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+// The generators' 64x64 icon, red, green, blue and alpha bytes row after row.
+constexpr int IconSize = 64;
+
+void SetIcon(SDL_Window* window) {
+  if (WindowIcon.size() != IconSize * IconSize * 4) return;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(WindowIcon.data()), IconSize,
+                                         IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -33,6 +50,7 @@ std::string HostWindow::Open() {
   window_ = SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, flags);
   if (!window_) return SDL_GetError();
+  SetIcon(window_);
   std::string failure;
   presentation_ = OpenPresentation(window_, renderer_.OnCard(), failure);
   if (!presentation_) {
