@@ -95,7 +95,6 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
   toggleWanted_ = false;
   bool full = (SDL_GetWindowFlags(window_) & FullScreen) == FullScreen;
   SDL_SetWindowFullscreen(window_, full ? 0 : FullScreen);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   if (options_.toggleDelay.count() > 0) std::this_thread::sleep_for(options_.toggleDelay);
   nextSwitch_ = std::chrono::steady_clock::now() + SwitchSpacing;
   Damaged();
@@ -105,6 +104,11 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
 void HostWindow::Damaged() {
   if (presentation_) presentation_->Resized();
   redraw_ = true;
+  // Full screen may also come and go by the window manager's hand.
+  if (window_) {
+    bool full = (SDL_GetWindowFlags(window_) & FullScreen) == FullScreen;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+  }
 }
 
 std::chrono::microseconds HostWindow::ShowInterval() const {
