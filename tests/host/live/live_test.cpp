@@ -43,10 +43,10 @@ std::string Slurp(const std::filesystem::path& path) {
 }
 
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
-// sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM; without
-// it the demo runs to its own end.
+// sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM unless
+// during says to let it end by itself; without it the demo runs to its own end.
 DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
-                  const std::function<void()>& during = {}) {
+                  const std::function<void()>& during = {}, bool letItEnd = false) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quimbarone-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -76,7 +76,7 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
   }
   if (during) {
     during();
-    kill(child, SIGTERM);
+    if (!letItEnd) kill(child, SIGTERM);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -206,6 +206,39 @@ TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {
   EXPECT_EQ(back.w, 1280);
   EXPECT_EQ(back.h, 960);
   EXPECT_EQ(run.errors, "");
+}
+
+// Without a window manager each switch blocks the window for 100 ms; a storm of them must leave
+// the demo's keys and its end as they are.
+TEST(LiveWindow, EscAfterAStormOfF11EndsTheDemoThroughItsContactScreen) {
+  VirtualDesktop desktop(1920, 1080, false);
+  ASSERT_NE(desktop.Display(), "");
+  DemoRun run = StartDemo(
+      {"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+      [&] {
+        desktop.Window();
+        desktop.Tool({"xdotool", "key", "--delay", "20", "--repeat", "50", "F11"});
+        desktop.Tool({"xdotool", "key", "Escape"});
+      },
+      true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_LT(run.seconds, 15.0) << "ended by Esc, not by the demo's own end";
+}
+
+TEST(LiveWindow, StartsAtTheSizeAskedFor) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  VirtualDesktop::Geometry g;
+  StartDemo({"--window", "800x600", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+            [&] {
+              desktop.Window();
+              Wait(milliseconds(500));
+              g = desktop.Window();
+            });
+  EXPECT_EQ(g.w, 800);
+  EXPECT_EQ(g.h, 600);
 }
 
 }  // namespace
