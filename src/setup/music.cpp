@@ -1,6 +1,7 @@
 #include "setup/music.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/clock.h"
 #include "machine/command_line.h"
 #include "machine/exit.h"
 #include "machine/player.h"
@@ -54,15 +56,39 @@ std::string_view FirstParameter(std::string_view tail) {
   return {start, end};
 }
 
-// An existing file of the name is emptied; a symbolic link of the name is replaced by a new
-// file, never written through.
-int CreateModuleFile() {
-  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-  int file = open(TemporaryName, flags, 0666);
-  if (file < 0 && errno == ELOOP) {
-    if (unlink(TemporaryName) != 0) FileError("create");
-    file = open(TemporaryName, flags | O_EXCL, 0666);
+// Closes the descriptor it holds, and with it any lock on it.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
   }
+};
+
+// Runs started in the same directory take turns with "$$$": each holds this lock on the
+// directory from creating the file to deleting it. Where the file system has no such locks, a
+// run goes on without one. During start-up a signal ends the wait and the program; on the way
+// out the wait goes on.
+void LockDirectory(Descriptor& directory, bool duringStartUp) {
+  directory.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (directory.fd >= 0 && flock(directory.fd, LOCK_EX) != 0) {
+    if (errno == EINTR) {
+      if (duringStartUp) ServiceClock();
+    } else {
+      close(directory.fd);
+      directory.fd = -1;
+    }
+  }
+}
+
+// Whatever has the name (a file, a link to one, a FIFO) is replaced by a new file: never opened,
+// so nothing is written through a link or waited for.
+int CreateModuleFile() {
+  struct stat existing {};
+  if (lstat(TemporaryName, &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) FileError(EISDIR, "create", std::strerror(EISDIR));
+    if (unlink(TemporaryName) != 0 && errno != ENOENT) FileError("create");
+  }
+  int file = open(TemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (file < 0) FileError("create");
   struct stat status {};
   if (fstat(file, &status) == 0) createdFile = FileIdentity{status.st_dev, status.st_ino};
@@ -76,6 +102,8 @@ void StartMusic() {
   if (FirstParameter(CommandTail()) == "s") MusicEnabled = 0;
   if (MusicEnabled == 0) return;
 
+  Descriptor directory;
+  LockDirectory(directory, true);
   int file = CreateModuleFile();
   ssize_t written = write(file, EmbeddedModule.data(), EmbeddedModule.size());
   if (written != static_cast<ssize_t>(EmbeddedModule.size())) {
@@ -105,6 +133,8 @@ void StartMusic() {
 
 void DeleteLeftModuleFile() {
   if (!createdFile) return;
+  Descriptor directory;
+  LockDirectory(directory, false);
   struct stat status {};
   if (lstat(TemporaryName, &status) == 0 && S_ISREG(status.st_mode) &&
       status.st_dev == createdFile->device && status.st_ino == createdFile->inode) {

@@ -1,11 +1,14 @@
 #include "setup/music.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -80,30 +83,6 @@ std::vector<std::string> Names(const fs::path& directory) {
   return names;
 }
 
-TEST(ModuleFile, AnExistingFileIsOverwrittenAndGoneAfterwards) {
-  TempDirectory directory;
-  std::ofstream(directory.path / "$$$") << std::string(20000, 'x');
-  CaptureRun run = Capture(directory.path);
-  EXPECT_EQ(run.process.status, 0) << run.process.err;
-  EXPECT_EQ(run.process.err, "");
-  EXPECT_TRUE(Names(directory.path).empty());
-  EXPECT_TRUE(run.audio);
-  EXPECT_GT(run.audioRms, 1000) << "the player did not get the module";
-}
-
-TEST(ModuleFile, ASymbolicLinkIsReplacedAndItsTargetLeftAlone) {
-  for (const char* target : {"precious", "nowhere"}) {
-    TempDirectory directory;
-    std::ofstream(directory.path / "precious") << "keep me";
-    fs::create_symlink(target, directory.path / "$$$");
-    CaptureRun run = Capture(directory.path);
-    EXPECT_EQ(run.process.status, 0) << run.process.err;
-    EXPECT_TRUE(ReadText(directory.path / "precious") == "keep me") << "written through the link";
-    EXPECT_EQ(Names(directory.path), std::vector<std::string>{"precious"}) << "link to " << target;
-    EXPECT_GT(run.audioRms, 1000) << "link to " << target;
-  }
-}
-
 TEST(ModuleFile, TheSilentSwitchWritesNoFileEvenWhereNoneCouldBeCreated) {
   CaptureRun run = Capture("/sys", {"s"});
   EXPECT_EQ(run.process.status, 0) << run.process.err;
@@ -144,14 +123,58 @@ void ExpectFatal(const CaptureRun& run, int status, const std::string& place,
   EXPECT_FALSE(run.audio) << what;
 }
 
-TEST(ModuleFile, ACreateThatFailsStopsWithTheErrorBeforeAnyWindow) {
-  TempDirectory directory;
-  fs::create_directory(directory.path / "$$$");
-  ExpectFatal(Capture(directory.path), 21, "cannot create \"$$$\": Is a directory",
-              "a directory named $$$");
-  EXPECT_TRUE(fs::is_directory(directory.path / "$$$"));
+TEST(ModuleFile, WhateverHasTheNameIsReplacedNeverWrittenThroughOrWaitedForAndGoneAfterwards) {
+  struct Case {
+    const char* shape;
+    std::function<void(const fs::path&)> make;
+    int status = 0;
+  };
+  const std::vector<Case> cases{
+      {"a file", [](const fs::path& p) { std::ofstream(p) << std::string(20000, 'x'); }},
+      {"a symbolic link to a file", [](const fs::path& p) { fs::create_symlink("precious", p); }},
+      {"a dangling symbolic link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }},
+      {"a hard link",
+       [](const fs::path& p) { fs::create_hard_link(p.parent_path() / "precious", p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a directory", [](const fs::path& p) { fs::create_directory(p); }, 21},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    std::ofstream(directory.path / "precious") << "keep me";
+    c.make(directory.path / "$$$");
+    // A run that waits for a reader of the FIFO ends in timeout's 124.
+    CaptureRun run = Capture(directory.path, {}, {"timeout", "30"});
+    EXPECT_TRUE(ReadText(directory.path / "precious") == "keep me")
+        << c.shape << ": written through";
+    if (c.status != 0) {
+      ExpectFatal(run, c.status, "cannot create \"$$$\": Is a directory", c.shape);
+      EXPECT_TRUE(fs::is_directory(directory.path / "$$$"));
+      continue;
+    }
+    EXPECT_EQ(run.process.status, 0) << c.shape << ": " << run.process.err;
+    EXPECT_EQ(run.process.err, "") << c.shape;
+    EXPECT_EQ(Names(directory.path), std::vector<std::string>{"precious"}) << c.shape;
+    EXPECT_GT(run.audioRms, 1000) << c.shape << ": the player did not get the module";
+  }
+}
+
+TEST(ModuleFile, WhereItCannotBeCreatedTheRunStopsWithTheErrorBeforeAnyWindow) {
   // sysfs refuses new files even to root.
   ExpectFatal(Capture("/sys"), 13, "cannot create \"$$$\": Permission denied", "/sys");
+}
+
+TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
+  TempDirectory directory;
+  std::vector<std::future<CaptureRun>> runs;
+  for (int i = 0; i < 4; ++i) {
+    runs.push_back(std::async(std::launch::async, [&] { return Capture(directory.path); }));
+  }
+  for (auto& run : runs) {
+    CaptureRun done = run.get();
+    EXPECT_EQ(done.process.status, 0) << done.process.err;
+    EXPECT_GT(done.audioRms, 1000) << "the player did not get the module";
+  }
+  EXPECT_TRUE(Names(directory.path).empty());
 }
 
 TEST(ModuleFile, AReadOnlyOrFullFileSystemStopsWithTheErrorBeforeAnyWindow) {
