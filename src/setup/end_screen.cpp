@@ -1,8 +1,11 @@
 #include "setup/end_screen.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "machine/clock.h"
@@ -42,11 +45,17 @@ void EndScreen() {
   }
   if (MusicEnabled == 1) StopPlayback();
 
-  // The window closes with the program; the terminal keeps the block.
+  // The window closes with the program; the terminal keeps the block. A block that does not
+  // arrive (a full disk, a closed pipe) is a failure, not a normal end.
+  std::string block;
   for (std::string_view line : ContactLines) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    block += line;
+    block += '\n';
   }
-  std::fflush(stdout);
+  if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size() ||
+      std::fflush(stdout) != 0) {
+    int code = errno;
+    RuntimeError(code, std::string("EndScreen: cannot write to stdout: ") + std::strerror(code));
+  }
   ExitProgram(0);
 }

@@ -58,8 +58,6 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
     if (chdir(folder.c_str()) != 0) _exit(100);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // The host's graphics libraries keep allocations until exit; that is not ours to report.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     for (const auto& [name, value] : environment) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);

@@ -1,0 +1,115 @@
+// The programs as processes among others: a signal the parent left ignored stays ignored, and a
+// stdout that cannot take the contact block makes a runtime error, not a silent success.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Child {
+  std::vector<std::string> args;
+  std::vector<std::string> environment;  // added to ours
+  int out = -1;                          // becomes stdout
+  fs::path err;                          // stderr goes here
+  bool hangupIgnored = false;
+};
+
+// Starts the child in the test's own directory, with SIGPIPE at its default whatever ours is.
+pid_t Start(Child child) {
+  std::vector<char*> argv;
+  for (std::string& a : child.args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = child.environment;
+  for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || dup2(err, 2) < 0 || dup2(child.out, 1) < 0) _exit(100);
+    signal(SIGPIPE, SIG_DFL);
+    if (child.hangupIgnored) signal(SIGHUP, SIG_IGN);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(101);
+  }
+  return pid;
+}
+
+// The exit status; -1 when a signal ended it.
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
+  for (bool ignored : {false, true}) {
+    TempDirectory streams;
+    int null = open("/dev/null", O_WRONLY);
+    pid_t demo = Start({{DEMO_PROGRAM, "s"},
+                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
+                        null,
+                        streams.path / "err",
+                        ignored});
+    close(null);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(demo, SIGHUP);
+    if (ignored) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      int status = 0;
+      EXPECT_EQ(waitpid(demo, &status, WNOHANG), 0) << "the ignored hangup ended it";
+      kill(demo, SIGTERM);
+    }
+    EXPECT_EQ(Wait(demo), 128 + (ignored ? SIGTERM : SIGHUP)) << "hangup ignored: " << ignored;
+    EXPECT_EQ(ReadText(streams.path / "err"), "") << "hangup ignored: " << ignored;
+  }
+}
+
+TEST(ContactBlock, AStdoutThatCannotTakeItEndsTheRunWithARuntimeErrorThroughItsExitPath) {
+  struct Case {
+    const char* stdout;
+    int status;
+    const char* reason;
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/full", 28, "No space left on device"},
+                                         {"a closed pipe", 32, "Broken pipe"}}) {
+    TempDirectory out;
+    int ends[2] = {-1, -1};
+    int target = -1;
+    if (std::string(c.stdout) == "/dev/full") {
+      target = open(c.stdout, O_WRONLY);
+    } else {
+      ASSERT_EQ(pipe(ends), 0);
+      close(ends[0]);
+      target = ends[1];
+    }
+    pid_t capture = Start({{CAPTURE_TOOL, "--no-frames", "--key", "27@1", out.path.string()},
+                           {},
+                           target,
+                           out.path / "err"});
+    close(target);
+    EXPECT_EQ(Wait(capture), c.status) << c.stdout;
+    EXPECT_EQ(ReadText(out.path / "err"), "Runtime error " + std::to_string(c.status) +
+                                              " at EndScreen: cannot write to stdout: " + c.reason +
+                                              "\n")
+        << c.stdout;
+    std::vector<std::string> timeline = Timeline(out.path);
+    ASSERT_FALSE(timeline.empty()) << c.stdout;
+    EXPECT_TRUE(timeline.back().ends_with(" exit " + std::to_string(c.status)))
+        << c.stdout << ": " << timeline.back();
+  }
+}
+
+}  // namespace
