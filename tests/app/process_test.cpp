@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,21 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Waits until the process has a handler for the signal: it has started far enough to answer it.
+bool AwaitHandler(pid_t pid, int signal) {
+  for (int tries = 0; tries < 3000; ++tries) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1)) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
   for (bool ignored : {false, true}) {
     TempDirectory streams;
@@ -64,7 +80,7 @@ TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
                         streams.path / "err",
                         ignored});
     close(null);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(AwaitHandler(demo, SIGTERM)) << "hangup ignored: " << ignored;
     kill(demo, SIGHUP);
     if (ignored) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
