@@ -1,15 +1,22 @@
 #include "setup/music.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio/module_mixer.h"
@@ -174,6 +181,41 @@ TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
     EXPECT_EQ(done.process.status, 0) << done.process.err;
     EXPECT_GT(done.audioRms, 1000) << "the player did not get the module";
   }
+  EXPECT_TRUE(Names(directory.path).empty());
+}
+
+TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
+  TempDirectory directory;
+  TempDirectory out;
+  int taken = open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(taken, LOCK_EX), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.path.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args{CAPTURE_TOOL, "--no-frames", out.path.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t capture = 0;
+  ASSERT_EQ(posix_spawn(&capture, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(capture, &status, WNOHANG), 0) << "it did not wait for the directory";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(directory.path / "$$$")));
+  kill(capture, SIGTERM);
+  bool ended = false;
+  for (int tries = 0; tries < 1000 && !ended; ++tries) {
+    ended = waitpid(capture, &status, WNOHANG) == capture;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(taken);
+  EXPECT_TRUE(ended) << "the signal did not end the wait";
+  if (!ended) waitpid(capture, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(Timeline(out.path), std::vector<std::string>{"0 0 exit 143"});
   EXPECT_TRUE(Names(directory.path).empty());
 }
 
