@@ -172,6 +172,8 @@ int RunLive(const LiveOptions& options, const std::function<int()>& program) {
   std::thread worker([&] {
     pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
     status = program();
+    // SDL keeps its error text per thread and frees it only for threads of its own.
+    SDL_TLSCleanup();
     std::lock_guard hold(shared.lock);
     shared.programEnded = true;
     shared.answeredAsk = true;
