@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -131,13 +130,16 @@ class Capture {
   // timeline and the music. Returns the tool's status.
   int Finish(int status) {
     if (StopSignal() == 0) {
+      if (video_.Started()) {
+        PadSound();
+        video_.EndSound();
+      }
       if (pipeline_) {
         pipeline_->Finish(
             [this](std::int64_t n) { progress_.Show("encoding: frame", n, written_); });
         Fail(pipeline_->Failure());
       }
       if (video_.Started() && !failed_ && StopSignal() == 0) {
-        PadSound();
         std::string error = video_.Finish([] { return StopSignal() != 0; });
         if (StopSignal() == 0) Fail(error);
       }
@@ -181,6 +183,7 @@ class Capture {
     }
     pipeline_->Submit(frame);
     ++written_;
+    lastSubmitted_ = frame.tick;
   }
 
   void OnSound(int rate, std::span<const std::int16_t> samples) {
@@ -204,7 +207,7 @@ class Capture {
   // Silence to the end of the last frame, should the music stop before it.
   void PadSound() {
     if (soundRate_ == 0) return;
-    std::int64_t end = TickSample(lastWritten_ + 1, soundRate_);
+    std::int64_t end = TickSample(lastSubmitted_ + 1, soundRate_);
     if (end <= soundSent_) return;
     std::vector<std::int16_t> silence(static_cast<std::size_t>(end - soundSent_));
     Fail(video_.SendSound(silence));
@@ -236,15 +239,14 @@ class Capture {
         }
         graphicsScaler_->Scale(rgb.data(), scaled.data());
       }
-      frame.video.resize(PlanarBytes(size.width, size.height, size.lossless));
-      ToPlanar(scaled.data(), size.width, size.height, size.lossless, frame.video.data());
+      frame.video.resize(VideoFrameBytes(size.width, size.height, size.lossless));
+      ToVideoFrame(scaled.data(), size.width, size.height, size.lossless, frame.video.data());
     }
     return "";
   }
 
   // From the pipeline's own thread, in tick order.
   std::string HandOn(CapturedFrame& frame) {
-    lastWritten_ = frame.tick;
     return graphicsScaler_ ? video_.SendFrame(frame.video) : "";
   }
 
@@ -286,9 +288,9 @@ class Capture {
   std::vector<std::int16_t> sound_;
   int soundRate_ = 0;
   std::int64_t soundSent_ = 0;
-  std::int64_t lastTick_ = 0;                  // the run's
-  std::int64_t written_ = 0;                   // frames given to the pipeline
-  std::atomic<std::int64_t> lastWritten_ = 0;  // the last one handed on
+  std::int64_t lastTick_ = 0;  // the run's
+  std::int64_t written_ = 0;   // frames given to the pipeline
+  std::int64_t lastSubmitted_ = 0;
   bool failed_ = false;
 };
 

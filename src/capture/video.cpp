@@ -104,7 +104,7 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
                                 "-f",
                                 "rawvideo",
                                 "-pix_fmt",
-                                size_.lossless ? "gbrp" : "yuv420p",
+                                size_.lossless ? "bgr0" : "yuv420p",
                                 "-video_size",
                                 std::to_string(size_.width) + "x" + std::to_string(size_.height),
                                 "-framerate",
@@ -119,7 +119,8 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
   for (std::string& a : CodecArguments(file)) args.push_back(std::move(a));
   args.insert(args.end(), {"-aspect", "4:3"});
   if (soundRate > 0) args.insert(args.end(), {"-ar", "48000"});
-  if (fps > 0) args.insert(args.end(), {"-r", std::to_string(fps)});
+  // The fps filter keeps the length: the last frame lasts to the end of its tick.
+  if (fps > 0) args.insert(args.end(), {"-vf", "fps=" + std::to_string(fps)});
   // "file:" keeps ffmpeg from taking the name for a protocol; the temporary name keeps the
   // extension, by which ffmpeg picks the container.
   args.push_back("file:" + temporary_.string());
@@ -165,6 +166,8 @@ std::string VideoEncoder::SendSound(std::span<const std::int16_t> samples) {
   if (SendAll(sound_, samples.data(), samples.size_bytes())) return "";
   return Failed("ffmpeg stopped taking the sound");
 }
+
+void VideoEncoder::EndSound() { CloseIfOpen(sound_); }
 
 std::string VideoEncoder::Finish(const std::function<bool()>& stop) {
   CloseIfOpen(frames_);

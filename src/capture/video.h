@@ -35,6 +35,8 @@ class VideoEncoder {
   std::string SendFrame(std::span<const std::uint8_t> frame);
   // From another.
   std::string SendSound(std::span<const std::int16_t> samples);
+  // Once the sound is complete: ffmpeg waits for its end before it takes the last frames.
+  void EndSound();
   // Ends the input and waits for ffmpeg; gives up once stop says so.
   std::string Finish(const std::function<bool()>& stop);
   // Stops ffmpeg, so that a send blocked in another thread returns.

@@ -35,25 +35,27 @@ void ToYuv420(const std::uint8_t* rgb, int width, int height, std::uint8_t* out)
   }
 }
 
-void ToGbr(const std::uint8_t* rgb, int width, int height, std::uint8_t* out) {
-  std::size_t plane = static_cast<std::size_t>(width) * height;
-  for (std::size_t i = 0; i < plane; ++i) {
-    out[i] = rgb[3 * i + 1];
-    out[plane + i] = rgb[3 * i + 2];
-    out[2 * plane + i] = rgb[3 * i];
+void ToBgr0(const std::uint8_t* rgb, int width, int height, std::uint8_t* out) {
+  std::size_t pixels = static_cast<std::size_t>(width) * height;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    out[4 * i] = rgb[3 * i + 2];
+    out[4 * i + 1] = rgb[3 * i + 1];
+    out[4 * i + 2] = rgb[3 * i];
+    out[4 * i + 3] = 0;
   }
 }
 
 }  // namespace
 
-std::size_t PlanarBytes(int width, int height, bool lossless) {
+std::size_t VideoFrameBytes(int width, int height, bool lossless) {
   std::size_t plane = static_cast<std::size_t>(width) * height;
-  return lossless ? 3 * plane : plane + plane / 2;
+  return lossless ? 4 * plane : plane + plane / 2;
 }
 
-void ToPlanar(const std::uint8_t* rgb, int width, int height, bool lossless, std::uint8_t* out) {
+void ToVideoFrame(const std::uint8_t* rgb, int width, int height, bool lossless,
+                  std::uint8_t* out) {
   if (lossless) {
-    ToGbr(rgb, width, height, out);
+    ToBgr0(rgb, width, height, out);
   } else {
     ToYuv420(rgb, width, height, out);
   }
