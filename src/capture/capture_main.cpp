@@ -153,7 +153,7 @@ class Capture {
     if (!options_.video.empty() && written_ == 0 && !failed_ && StopSignal() == 0) {
       Fail("no frames for " + options_.video.string() + ": the run ended at tick " +
            std::to_string(lastTick_));
-    } else if (options_.lastTick != INT64_MAX && options_.lastTick > lastTick_ &&
+    } else if (options_.lastTick != INT64_MAX && options_.lastTick > lastTick_ && !failed_ &&
                StopSignal() == 0) {
       Say("warning: --ticks " + std::to_string(options_.firstTick) + "-" +
           std::to_string(options_.lastTick) + " goes past the run's last tick, " +
