@@ -172,9 +172,10 @@ class Capture {
   void OnLatch(const LatchedFrame& frame) {
     lastTick_ = frame.tick;
     if (!quietWhileEnding_) progress_.Show("rendering: tick", frame.tick, expectedTicks_);
-    if (!pipeline_ || !InRange(frame.tick)) return;
-    // A failure in the pool ends the run through the program's exit path.
+    if (!pipeline_) return;
+    // A failure in the pool ends the run through the program's exit path, whenever it is seen.
     FailDuringRun(pipeline_->Failure());
+    if (!InRange(frame.tick)) return;
     if (!options_.video.empty() && !video_.Started()) {
       // The music starts before the first tick, so whether there is any is known here.
       FailDuringRun(video_.Start(options_.video, options_.fps, soundRate_));

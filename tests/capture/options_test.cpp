@@ -97,4 +97,12 @@ TEST(CaptureOptions, HelpAndVersionAnswerAndAUsageErrorIsStatus2) {
   EXPECT_TRUE(wrong.out.empty());
 }
 
+TEST(CaptureTool, LinksNoDisplayOrSoundLibrary) {
+  ProcessResult libraries = RunProcess({"ldd", CAPTURE_TOOL}, "/");
+  ASSERT_EQ(libraries.status, 0) << libraries.err;
+  for (const char* library : {"libSDL", "libX11", "libxcb", "libasound", "libpulse"}) {
+    EXPECT_EQ(libraries.out.find(library), std::string::npos) << libraries.out;
+  }
+}
+
 }  // namespace
