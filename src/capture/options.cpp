@@ -120,7 +120,10 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
     options.video = value;
   } else if (name == "--fps") {
     auto fps = ParseNumber<int>(value, 1, MaxFramesPerSecond);
-    if (!fps) return "--fps takes a whole number from 1 to 240: " + value;
+    if (!fps) {
+      return "--fps takes a whole number from 1 to " + std::to_string(MaxFramesPerSecond) + ": " +
+             value;
+    }
     options.fps = *fps;
   }
   return std::nullopt;
