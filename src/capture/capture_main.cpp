@@ -1,100 +1,89 @@
 // quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
 // seen and heard: one PNG per tick, the music as a WAV, a timeline of the run, and on request a
-// video made of them.
+// video made of them as the run goes.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <span>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/program.h"
+#include "capture/capture_run.h"
 #include "capture/options.h"
-#include "capture/png.h"
-#include "capture/video.h"
-#include "capture/wav_file.h"
-#include "host/virtual/virtual_backend.h"
-#include "machine/backend.h"
-#include "machine/exit.h"
-#include "machine/signals.h"
-#include "machine/text_render.h"
+#include "capture/output_file.h"
 
 namespace {
 
-std::string FrameName(std::int64_t tick) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
-  return name;
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
-void SayCannotWrite(const std::filesystem::path& path) {
-  std::fprintf(stderr, "quimbarone-capture: cannot write %s\n", path.c_str());
+bool IsFrameStem(const std::string& stem) {
+  return stem.size() == 6 && stem.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// During the run a failure leaves through the program's own exit path, so the timeline still
-// ends with its exit line.
-[[noreturn]] void CannotWrite(const std::filesystem::path& path) {
-  SayCannotWrite(path);
-  ExitProgram(1);
+// Removes the frames of an earlier run (and what a killed one left half-written), and nothing
+// else; returns how many there were.
+int RemoveOldFrames(const fs::path& frames) {
+  int removed = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(frames, error)) {
+    std::string name = entry.path().filename().string();
+    bool frame = name.size() == 10 && IsFrameStem(name.substr(0, 6)) && name.ends_with(".png");
+    bool partial = name.size() > 7 && IsFrameStem(name.substr(1, 6)) &&
+                   IsTemporaryNameOf(name, name.substr(1, 6), ".png");
+    if ((frame || partial) && entry.is_regular_file(error) && fs::remove(entry.path(), error)) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options = ParseOptions(argc, argv);
-  std::filesystem::path frames = options.out / "frames";
-  std::error_code error;
-  std::filesystem::create_directories(options.frames ? frames : options.out, error);
-  if (error) {
-    std::fprintf(stderr, "quimbarone-capture: cannot create %s: %s\n", options.out.c_str(),
-                 error.message().c_str());
+  Options options;
+  if (auto error = ParseOptions({argv + 1, argv + argc}, options)) {
+    Say(*error);
+    std::fputs("Try 'quimbarone-capture --help' for more information.\n", stderr);
     return 2;
   }
-  std::filesystem::path audioPath = options.out / "audio.wav";
-  std::filesystem::remove(audioPath, error);  // a silent run leaves none
-  std::ofstream timeline(options.out / "timeline.tsv");
-  if (!timeline) {
-    SayCannotWrite(options.out / "timeline.tsv");
+  if (options.action == Options::Action::Help) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
+  if (options.action == Options::Action::Version) {
+    std::printf("quimbarone-capture %s\n", QUIMBARONE_VERSION);
+    return 0;
+  }
+  if (!options.video.empty() && !OnPath("ffmpeg")) {
+    Say("--video needs ffmpeg on PATH");
+    return 2;
+  }
+  fs::path frames = options.out / "frames";
+  std::error_code error;
+  fs::create_directories(options.frames ? frames : options.out, error);
+  if (error) {
+    Say("cannot create " + (options.frames ? frames : options.out).string() + ": " +
+        error.message());
     return 1;
   }
-
-  std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
-  std::int64_t lastFrame = 0;
   if (options.frames) {
-    options.run.onLatch = [&](const LatchedFrame& frame) {
-      if (frame.tick < options.firstTick || frame.tick > options.lastTick) return;
-      std::string path = (frames / FrameName(frame.tick)).string();
-      bool written = false;
-      if (frame.textMode) {
-        RenderTextScreen(*frame.text, frame.tick, rgb);
-        written = WriteRgbPng(path, rgb.data(), TextPixelWidth, TextPixelHeight);
-      } else {
-        written = WriteIndexedPng(path, frame.pixels, ScreenWidth, ScreenHeight, *frame.palette);
-      }
-      if (!written) CannotWrite(path);
-      lastFrame = frame.tick;
-    };
+    if (int removed = RemoveOldFrames(frames)) {
+      Say("removed " + std::to_string(removed) + " frames of an earlier run from " +
+          frames.string());
+    }
   }
-  WavFile audio;
-  options.run.onSound = [&](int rate, std::span<const std::int16_t> samples) {
-    if (!audio.IsOpen() && !audio.Open(audioPath, rate)) CannotWrite(audioPath);
-    if (!audio.Append(samples)) CannotWrite(audioPath);
-  };
-  options.run.onEvent = [&](std::int64_t tick, std::int64_t ms, std::string_view event) {
-    timeline << tick << '\t' << ms << '\t' << event << '\n';
-    timeline.flush();
-  };
-
-  auto backend = MakeVirtualBackend(std::move(options.run));
-  UseBackend(backend.get());
-  InstallSignalHandlers();
-  int status = RunProgram(options.tail);
-  bool withAudio = audio.IsOpen();
-  if (withAudio && !audio.Finish()) {
-    SayCannotWrite(audioPath);
-    return 1;
-  }
-  if (!options.video.empty() && EncodeVideo(options, lastFrame, withAudio) != 0) return 1;
-  return status;
+  return RunCapture(std::move(options));
 }

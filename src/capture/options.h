@@ -1,12 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/virtual/virtual_backend.h"
 
 // What the capture tool was asked to do.
 struct Options {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
   std::filesystem::path out;
   VirtualOptions run;
   bool frames = true;
@@ -14,8 +18,14 @@ struct Options {
   std::int64_t lastTick = INT64_MAX;
   std::string tail;
   std::filesystem::path video;
-  std::int64_t fps = 0;  // 0: the display's rate
+  int fps = 0;  // 0: the display's rate
+  bool quiet = false;
 };
 
-// Reads the command line; a wrong one ends the tool with its usage and status 2.
-Options ParseOptions(int argc, char** argv);
+// The highest --fps taken.
+constexpr int MaxFramesPerSecond = 240;
+
+// Reads the arguments after the program's name into options; returns what is wrong with them.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options);
+
+extern const char* const UsageText;

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
-#include <string>
+#include <vector>
 
 #include "machine/display.h"
 
-// An 8-bit indexed PNG whose palette is the 6-bit one expanded to 8 bits.
-bool WriteIndexedPng(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                     const Palette& palette);
-bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, int height);
+// PNG files of the frames, made in memory. Each carries the pixel aspect that makes its picture
+// fill 4:3 (pHYs, without a unit). An empty result means the encoder ran out of memory.
+
+// An 8-bit indexed 320x200 frame whose palette is the 6-bit one expanded to 8 bits.
+std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Palette& palette);
+// An RGB frame of the 720x400 text screen.
+std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb);

@@ -1,6 +1,8 @@
-// The capture tool's --video: ffmpeg makes it from the run's frames and music.
+// The capture tool's --video: the latched frames in full colour, every tick's frame, the music.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,40 +13,158 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-  return RunProcess({"sh", "-c", "command -v \"$1\"", "sh", program}, "/").status == 0;
+std::string Tick(std::int64_t tick) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%06lld", static_cast<long long>(tick));
+  return name;
 }
 
-TEST(CaptureVideo, HoldsTheRunsFramesAt960x720AndItsMusic) {
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg is not on PATH";
-  struct Case {
-    std::vector<std::string> options;
-    std::string rate;
-    bool audio;
-    double seconds;  // the run's ticks
-  };
-  // The second run is shorter and goes to the same OUTDIR: the first run's later frames stay out.
+// Every frame of a video or picture, decoded by ffmpeg to RGB.
+std::string DecodeRgb(const fs::path& file) {
+  ProcessResult decoded = RunProcess(
+      {"ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+      "/");
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return decoded.out;
+}
+
+std::string Probe(const fs::path& file, const std::string& entries) {
+  return RunProcess({"ffprobe", "-v", "error", "-count_frames", "-show_entries", entries, "-of",
+                     "compact", file.string()},
+                    "/")
+      .out;
+}
+
+double Field(const std::string& probe, const std::string& stream, const std::string& name) {
+  std::size_t at = probe.find("codec_type=" + stream);
+  if (at == std::string::npos) return -1;
+  at = probe.find(name + "=", at);
+  return at == std::string::npos ? -1 : std::atof(probe.c_str() + at + name.size() + 1);
+}
+
+// Box-filtered to 320x200, from a width x height RGB picture.
+std::vector<double> To320x200(const unsigned char* rgb, int width, int height) {
+  std::vector<double> out(320 * 200 * 3, 0.0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // A source pixel spreads over the target pixels it overlaps, by area.
+      double y0 = y * 200.0 / height, y1 = (y + 1) * 200.0 / height;
+      double x0 = x * 320.0 / width, x1 = (x + 1) * 320.0 / width;
+      for (int ty = static_cast<int>(y0); ty < std::ceil(y1) && ty < 200; ++ty) {
+        double dy = std::min<double>(y1, ty + 1) - std::max<double>(y0, ty);
+        for (int tx = static_cast<int>(x0); tx < std::ceil(x1) && tx < 320; ++tx) {
+          double dx = std::min<double>(x1, tx + 1) - std::max<double>(x0, tx);
+          for (int c = 0; c < 3; ++c) {
+            out[(ty * 320 + tx) * 3 + c] += dx * dy * rgb[(y * width + x) * 3 + c];
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+ProcessResult Capture(const TempDirectory& out, std::vector<std::string> options) {
+  options.insert(options.begin(), CAPTURE_TOOL);
+  options.push_back((out.path / "capture").string());
+  return RunProcess(options, out.path);
+}
+
+TEST(CaptureVideo, Mp4ShowsTheFramesColoursWithinThreeLevels) {
   TempDirectory out;
-  for (const Case& c : std::vector<Case>{
-           {{"--key", "27@40"}, "125875/1796", true, 219 / 70.086},
-           {{"--key", "27@1", "--fps", "60", "--", "s"}, "60/1", false, 180 / 70.086}}) {
-    fs::path video = out.path / "demo.mp4";
-    std::vector<std::string> args{CAPTURE_TOOL, "--video", video.string(),
-                                  (out.path / "capture").string()};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    ProcessResult capture = RunProcess(args, fs::current_path());
-    ASSERT_EQ(capture.status, 0) << capture.err;
-    ProcessResult probe = RunProcess({"ffprobe", "-v", "error", "-show_entries",
-                                      "stream=codec_type,width,height,r_frame_rate:format=duration",
-                                      "-of", "compact", video.string()},
-                                     "/");
-    EXPECT_NE(probe.out.find("codec_type=video|width=960|height=720|r_frame_rate=" + c.rate),
+  fs::path video = out.path / "demo.mp4";
+  // The picture slide's first ticks and the ripple's: palette art with many shades.
+  for (const char* ticks : {"590-605", "1400-1415"}) {
+    ProcessResult run = Capture(out, {"--ticks", ticks, "--video", video.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string probe = Probe(video, "stream=codec_type,width,height,pix_fmt,sample_rate");
+    EXPECT_NE(probe.find("codec_type=video|width=960|height=720|pix_fmt=yuv420p"),
               std::string::npos)
-        << probe.out;
-    EXPECT_EQ(probe.out.find("codec_type=audio") != std::string::npos, c.audio) << probe.out;
-    std::size_t at = probe.out.find("format|duration=");
-    ASSERT_NE(at, std::string::npos) << probe.out;
-    EXPECT_NEAR(std::stod(probe.out.substr(at + 16)), c.seconds, 0.03) << probe.out;
+        << probe;
+    EXPECT_EQ(Field(probe, "audio", "sample_rate"), 48000) << probe;
+    // The index comes first, for playing while loading.
+    std::string bytes = ReadText(video);
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+
+    std::string frames = DecodeRgb(video);
+    std::size_t frameBytes = 960 * 720 * 3;
+    ASSERT_EQ(frames.size(), 16 * frameBytes);
+    int first = std::atoi(ticks);
+    double error = 0;
+    for (int i = 0; i < 16; ++i) {
+      std::string png = DecodeRgb(out.path / "capture" / "frames" / (Tick(first + i) + ".png"));
+      ASSERT_EQ(png.size(), 320u * 200 * 3);
+      std::vector<double> shown = To320x200(
+          reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
+      for (std::size_t v = 0; v < shown.size(); ++v) {
+        error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
+      }
+    }
+    error /= 16.0 * 320 * 200 * 3;
+    EXPECT_LT(error, 3.0) << ticks;
+    std::printf("ticks %s: mean error %.2f levels\n", ticks, error);
+  }
+}
+
+TEST(CaptureVideo, MkvGraphicsFramesDecodeToTheLatchedPixels) {
+  TempDirectory out;
+  fs::path video = out.path / "demo.mkv";
+  ProcessResult run = Capture(out, {"--ticks", "580-600", "--video", video.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string probe = Probe(video, "stream=codec_type,codec_name,width,height,sample_rate");
+  EXPECT_NE(probe.find("codec_name=ffv1|codec_type=video|width=1600|height=1200"),
+            std::string::npos)
+      << probe;
+  EXPECT_NE(probe.find("codec_name=flac|codec_type=audio"), std::string::npos) << probe;
+  std::string frames = DecodeRgb(video);
+  std::size_t frameBytes = 1600 * 1200 * 3;
+  ASSERT_EQ(frames.size(), 21 * frameBytes);
+  for (int i = 0; i < 21; ++i) {
+    std::string png = DecodeRgb(out.path / "capture" / "frames" / (Tick(580 + i) + ".png"));
+    ASSERT_EQ(png.size(), 320u * 200 * 3) << "tick " << 580 + i << " is a graphics tick";
+    // Each pixel is a block of 5 x 6 of exactly its colour.
+    int wrong = 0;
+    for (int y = 0; y < 1200; ++y) {
+      for (int x = 0; x < 1600; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          wrong += frames[i * frameBytes + (y * 1600 + x) * 3 + c] !=
+                   png[((y / 6) * 320 + x / 5) * 3 + c];
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "tick " << 580 + i;
+  }
+}
+
+TEST(CaptureVideo, HoldsEveryTicksFrameOrItsLengthAtAnotherRate) {
+  struct Case {
+    std::string ticks;
+    std::string fps;  // "" for the display's rate
+    double frames;    // expected
+  };
+  constexpr double Tick = 1796.0 / 125875;
+  // Graphics and text ticks; a run that ends before the range does.
+  for (const Case& c : std::vector<Case>{{"1-20", "", 20},
+                                         {"2880-2920", "", 41},
+                                         {"1-100", "60", 100 * Tick * 60},
+                                         {"1-1000", "30", 1000 * Tick * 30}}) {
+    TempDirectory out;
+    fs::path video = out.path / "demo.mp4";
+    std::vector<std::string> options{"--no-frames", "--ticks", c.ticks, "--video", video.string()};
+    if (!c.fps.empty()) options.insert(options.end(), {"--fps", c.fps});
+    ProcessResult run = Capture(out, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string probe = Probe(video, "stream=codec_type,nb_read_frames,duration");
+    double frames = Field(probe, "video", "nb_read_frames");
+    if (c.fps.empty()) {
+      EXPECT_EQ(frames, c.frames) << c.ticks << "\n" << probe;
+    } else {
+      EXPECT_NEAR(frames, c.frames, 1.0) << c.ticks << " at " << c.fps << "\n" << probe;
+    }
+    // The sound lasts as long, give or take the encoder's padding.
+    EXPECT_NEAR(Field(probe, "audio", "duration"), Field(probe, "video", "duration"), 0.03)
+        << probe;
+    EXPECT_FALSE(fs::exists(out.path / "capture" / "frames"));
   }
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/backend.h"
+#include "machine/display.h"
+
+// One latched tick, copied out of the display, with room for what is made of it.
+struct CapturedFrame {
+  std::int64_t tick = 0;
+  bool textMode = false;
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  Palette palette{};
+  TextScreen text{};
+  std::vector<std::uint8_t> video;  // the frame at the video's size, when there is a video
+};
+
+// Works on the run's frames with a pool of threads, then hands each on in tick order from one
+// thread of its own. The steps return "" or what went wrong; after the first failure the
+// remaining frames are dropped. Whoever waits on it gives up once stop says so.
+class FramePipeline {
+ public:
+  using Step = std::function<std::string(CapturedFrame&)>;
+  FramePipeline(Step work, Step inOrder, std::function<bool()> stop);
+  ~FramePipeline();
+  FramePipeline(const FramePipeline&) = delete;
+  FramePipeline& operator=(const FramePipeline&) = delete;
+
+  // Copies the frame in; waits while every slot is taken.
+  void Submit(const LatchedFrame& frame);
+  // Waits until every frame has been handed on, calling progress with the count now and then.
+  void Finish(const std::function<void(std::int64_t handedOn)>& progress);
+  // Drops the frames not yet worked on and stops the threads.
+  void Abort();
+  // The first failure; "" while there is none.
+  std::string Failure();
+  std::int64_t HandedOn();
+
+ private:
+  struct Slot {
+    CapturedFrame frame;
+    bool worked = false;
+  };
+  void Work();
+  void HandOn();
+  void Stop();
+
+  Step work_, inOrder_;
+  std::function<bool()> stop_;
+  std::vector<Slot> slots_;
+  // Frames are numbered in the order they come; slot n % size holds frame n.
+  std::uint64_t submitted_ = 0, started_ = 0, handedOn_ = 0;
+  bool finishing_ = false, stopping_ = false;
+  std::string failure_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::thread> workers_;
+  std::thread handOn_;
+};

@@ -1,0 +1,78 @@
+#include "capture/video_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+VideoScaler::VideoScaler(int sourceWidth, int sourceHeight, int width, int height)
+    : sourceWidth_(sourceWidth),
+      sourceHeight_(sourceHeight),
+      width_(width),
+      height_(height),
+      across_(BoxTaps(sourceWidth, width)),
+      down_(BoxTaps(sourceHeight, height)) {}
+
+// In units of 1/size of a source pixel, output i spans [i x source, (i + 1) x source) and
+// source pixel j spans [j x size, (j + 1) x size). The weights are rounded to 256ths that still
+// add up to 256, the last tap taking what is left.
+VideoScaler::Taps VideoScaler::BoxTaps(int source, int size) {
+  Taps taps;
+  for (int i = 0; i < size; ++i) {
+    long low = static_cast<long>(i) * source;
+    long high = low + source;
+    int first = static_cast<int>(low / size);
+    int last = static_cast<int>((high - 1) / size);
+    taps.first.push_back(first);
+    taps.count.push_back(last - first + 1);
+    taps.offset.push_back(static_cast<int>(taps.weights.size()));
+    std::uint32_t given = 0;
+    for (int j = first; j <= last; ++j) {
+      long covered = std::min(high, static_cast<long>(j + 1) * size) -
+                     std::max(low, static_cast<long>(j) * size);
+      auto weight = static_cast<std::uint32_t>((covered * 256 + source / 2) / source);
+      if (j == last) weight = 256 - given;
+      taps.weights.push_back(weight);
+      given += weight;
+    }
+  }
+  return taps;
+}
+
+void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out) const {
+  // Across first, into one row per source row; then down. A single tap of 256 copies.
+  std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+  thread_local std::vector<std::uint8_t> across;
+  across.resize(static_cast<std::size_t>(sourceHeight_) * rowBytes);
+  for (int y = 0; y < sourceHeight_; ++y) {
+    const std::uint8_t* row = rgb + static_cast<std::size_t>(y) * sourceWidth_ * 3;
+    std::uint8_t* target = across.data() + y * rowBytes;
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t* p = row + across_.first[x] * 3;
+      const std::uint32_t* w = &across_.weights[across_.offset[x]];
+      if (across_.count[x] == 1) {
+        target[3 * x] = p[0];
+        target[3 * x + 1] = p[1];
+        target[3 * x + 2] = p[2];
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) {
+        std::uint32_t sum = 128;
+        for (int k = 0; k < across_.count[x]; ++k) sum += w[k] * p[3 * k + c];
+        target[3 * x + c] = static_cast<std::uint8_t>(sum >> 8);
+      }
+    }
+  }
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* target = out + y * rowBytes;
+    const std::uint8_t* source = across.data() + down_.first[y] * rowBytes;
+    const std::uint32_t* w = &down_.weights[down_.offset[y]];
+    if (down_.count[y] == 1) {
+      std::memcpy(target, source, rowBytes);
+      continue;
+    }
+    for (std::size_t v = 0; v < rowBytes; ++v) {
+      std::uint32_t sum = 128;
+      for (int k = 0; k < down_.count[y]; ++k) sum += w[k] * source[k * rowBytes + v];
+      target[v] = static_cast<std::uint8_t>(sum >> 8);
+    }
+  }
+}

@@ -1,0 +1,108 @@
+// The capture tool's command line: GNU-style options, key names, and what is a usage error.
+#include "capture/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/subprocess.h"
+
+namespace {
+
+using Keys = std::multimap<std::int64_t, std::vector<std::uint8_t>>;
+
+struct Case {
+  std::vector<std::string> args;
+  std::string error;  // a part of the message; "" when the line is good
+  Keys keys;
+};
+
+TEST(CaptureOptions, TakeGnuFormsAndKeyNamesAndRejectWhatIsWrong) {
+  const std::vector<Case> cases{
+      {{"out", "--key", "esc@5"}, "", {{5, {27}}}},
+      {{"--key=enter@1", "out", "--key", "space@2"}, "", {{1, {13}}, {2, {32}}}},
+      {{"out", "--key=tab@0", "--key=backspace@3"}, "", {{0, {9}}, {3, {8}}}},
+      {{"out", "--key", "f1@4", "--key", "f10@4"}, "", {{4, {0, 59}}, {4, {0, 68}}}},
+      {{"out", "--key=up@1", "--key=down@1", "--key=left@1", "--key=right@1"},
+       "",
+       {{1, {0, 72}}, {1, {0, 80}}, {1, {0, 75}}, {1, {0, 77}}}},
+      {{"out", "--key", "a@7", "--key", "z@8"}, "", {{7, {97}}, {8, {122}}}},
+      {{"out", "--key", "65@9", "--key", "0:59@10"}, "", {{9, {65}}, {10, {0, 59}}}},
+      {{"out", "--key", "escape@5"}, "bad key code", {}},
+      {{"out", "--key", "256@5"}, "bad key code", {}},
+      {{"out", "--key", "0:@5"}, "bad key code", {}},
+      {{"out", "--key", "esc"}, "CODE@TICK", {}},
+      {{"out", "--key", "esc@-1"}, "bad tick", {}},
+      {{""}, "OUTDIR is empty", {}},
+      {{}, "no OUTDIR", {}},
+      {{"out", "more"}, "more than one OUTDIR", {}},
+      {{"out", "--ticks", "5-3"}, "1 <= A <= B", {}},
+      {{"out", "--ticks", "0-0"}, "1 <= A <= B", {}},
+      {{"out", "--ticks", "7"}, "1 <= A <= B", {}},
+      {{"out", "--ticks=1-x"}, "1 <= A <= B", {}},
+      {{"out", "--fps", "0"}, "--fps takes", {}},
+      {{"out", "--fps", "100000"}, "--fps takes", {}},
+      {{"out", "--fps=-5"}, "--fps takes", {}},
+      {{"out", "--fps", "29.97"}, "--fps takes", {}},
+      {{"out", "--seed", "x"}, "bad --seed", {}},
+      {{"out", "--seed"}, "--seed needs a value", {}},
+      {{"out", "--video="}, "--video needs a file name", {}},
+      {{"out", "--quiet=yes"}, "--quiet takes no value", {}},
+      {{"out", "--frames"}, "unknown option --frames", {}},
+      {{"out", "-x"}, "unknown option -x", {}},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    std::optional<std::string> error = ParseOptions(c.args, options);
+    std::string line = testing::PrintToString(c.args);
+    if (c.error.empty()) {
+      EXPECT_FALSE(error) << line << ": " << *error;
+      EXPECT_EQ(options.run.keys, c.keys) << line;
+    } else {
+      ASSERT_TRUE(error) << line;
+      EXPECT_NE(error->find(c.error), std::string::npos) << line << ": " << *error;
+    }
+  }
+}
+
+TEST(CaptureOptions, ReadValuesAndTheDemoArguments) {
+  Options options;
+  ASSERT_FALSE(ParseOptions({"--seed=7", "--ticks", "3-9", "--video", "v.mkv", "--fps=60",
+                             "--no-frames", "--quiet", "out", "--", "s", "--seed"},
+                            options));
+  EXPECT_EQ(options.run.seed, 7u);
+  EXPECT_EQ(options.firstTick, 3);
+  EXPECT_EQ(options.lastTick, 9);
+  EXPECT_EQ(options.video, "v.mkv");
+  EXPECT_EQ(options.fps, 60);
+  EXPECT_FALSE(options.frames);
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.out, "out");
+  EXPECT_EQ(options.tail, "s --seed");
+}
+
+TEST(CaptureOptions, HelpAndVersionAnswerAndAUsageErrorIsStatus2) {
+  for (const char* help : {"-h", "--help"}) {
+    ProcessResult run = RunProcess({CAPTURE_TOOL, help}, "/");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--key CODE@TICK"), std::string::npos) << run.out;
+  }
+  ProcessResult version = RunProcess({CAPTURE_TOOL, "--version"}, "/");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quimbarone-capture ", 0), 0u) << version.out;
+  ProcessResult wrong = RunProcess({CAPTURE_TOOL, "--ticks", "5-3", "out"}, "/");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--ticks"), std::string::npos) << wrong.err;
+  EXPECT_TRUE(wrong.out.empty());
+}
+
+TEST(CaptureTool, LinksNoDisplayOrSoundLibrary) {
+  ProcessResult libraries = RunProcess({"ldd", CAPTURE_TOOL}, "/");
+  ASSERT_EQ(libraries.status, 0) << libraries.err;
+  for (const char* library : {"libSDL", "libX11", "libxcb", "libasound", "libpulse"}) {
+    EXPECT_EQ(libraries.out.find(library), std::string::npos) << libraries.out;
+  }
+}
+
+}  // namespace
