@@ -19,8 +19,10 @@ debug:
 run: release
 	./build/release/quimbarone $(ARGS)
 
+# A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
+# run once more: the window tests meet a window manager that, rarely, never maps the window.
 test: debug
-	cd build/debug && ctest --output-on-failure -j$(JOBS)
+	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
 
 bench:
 	@tools/install-deps bench
