@@ -1,8 +1,8 @@
-# make run [ARGS=s] | make test | make bench | make assets | make install [PREFIX=...] | make deb
+# make run [ARGS=s] | make test | make web | make bench | make assets | make install [PREFIX=...] | make deb
 JOBS := $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test bench assets release debug install deb
+.PHONY: run test web bench assets release debug install deb
 
 # The two programs only: no test libraries needed.
 release:
@@ -21,8 +21,17 @@ run: release
 
 # A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
 # run once more: the window tests meet a window manager that, rarely, never maps the window.
-test: debug
+test: debug web
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
+
+# The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in build/web-deps.
+# Emscripten's own scripts need Debian's acorn, which another node on PATH does not see.
+web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
+web:
+	@tools/install-deps web
+	@tools/web/build-deps
+	@emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build/web-obj -j$(JOBS)
 
 bench:
 	@tools/install-deps bench

@@ -53,7 +53,9 @@ std::string_view FirstParameter(std::string_view tail) {
   auto separator = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   auto start = std::find_if_not(tail.begin(), tail.end(), separator);
   auto end = std::find_if(start, tail.end(), separator);
-  return {start, end};
+  // By position: the web build's library has no string_view from two iterators yet.
+  return tail.substr(static_cast<std::size_t>(start - tail.begin()),
+                     static_cast<std::size_t>(end - start));
 }
 
 // Closes the descriptor it holds, and with it any lock on it.

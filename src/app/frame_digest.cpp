@@ -1,0 +1,38 @@
+#include "app/frame_digest.h"
+
+#include <array>
+#include <vector>
+
+#include "machine/text_render.h"
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> CrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+}  // namespace
+
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
+  crc = ~crc;
+  for (std::uint8_t b : bytes) crc = CrcTable[(crc ^ b) & 0xff] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::uint32_t FrameDigest(const LatchedFrame& frame) {
+  if (frame.textMode) {
+    std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+    RenderTextScreen(*frame.text, frame.tick, rgb);
+    return Crc32(rgb);
+  }
+  Palette colours;
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = ExpandComponent((*frame.palette)[i]);
+  return Crc32(colours, Crc32({frame.pixels, ScreenBytes}));
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A key press as the browser reports it: the key's value (KeyboardEvent.key), which already
+// has Shift, Caps Lock and Num Lock applied, and the modifiers held.
+struct BrowserKey {
+  std::string_view key;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+// The codes the press puts in the key buffer, as the live window's keys do: the character code
+// for keys that have one, else 0 and the PC scan code; none for a modifier alone.
+std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press);
+
+// Alt+Enter and F11 switch full screen and never reach the buffer.
+bool IsBrowserFullscreenToggle(const BrowserKey& press);

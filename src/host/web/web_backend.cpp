@@ -1,0 +1,154 @@
+#include "host/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/time.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "host/web/key_map.h"
+#include "host/web/page.h"
+#include "host/web/web_sound.h"
+#include "machine/keyboard.h"
+#include "machine/text_render.h"
+
+namespace {
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(std::optional<std::uint64_t> seed) : seed_(seed) {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  }
+  ~WebBackend() override {
+    CloseWindow();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  }
+
+  std::uint64_t Seed() override {
+    if (seed_) return *seed_;
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000u +
+           static_cast<std::uint64_t>(now.tv_usec);
+  }
+
+  std::string OpenWindow() override {
+    opened_ = emscripten_get_now();
+    open_ = true;
+    latched_ = false;
+    shownTick_ = -1;
+    emscripten_request_animation_frame_loop(OnAnimationFrame, this);
+    return {};
+  }
+
+  // The canvas keeps the last tick (the end screen) after the run.
+  void CloseWindow() override {
+    if (!open_) return;
+    ShowNewest();
+    open_ = false;
+    keys_.clear();
+  }
+
+  std::int64_t Now() override {
+    return static_cast<std::int64_t>((emscripten_get_now() - opened_) * 1e6);
+  }
+
+  void SleepUntil(std::int64_t deadline) override {
+    FeedWebSound(deadline);
+    std::int64_t left = deadline - Now();
+    if (left > 0) emscripten_sleep(static_cast<unsigned>((left + 999'999) / 1'000'000));
+  }
+
+  void Latch(const LatchedFrame& frame) override {
+    latched_ = true;
+    tick_ = frame.tick;
+    textMode_ = frame.textMode;
+    if (frame.textMode) {
+      text_ = *frame.text;
+    } else {
+      std::memcpy(pixels_.data(), frame.pixels, ScreenBytes);
+      palette_ = *frame.palette;
+    }
+  }
+
+  void Pump() override {
+    for (const std::vector<std::uint8_t>& codes : keys_) KeyboardPush(codes);
+    keys_.clear();
+  }
+
+  void Announce(std::int64_t, std::int64_t, std::string_view) override {}
+
+  void FindSoundOutput() override {}
+  void StartSound(int rate, SoundSource source) override { StartWebSound(rate, source); }
+  void StopSound() override { StopWebSound(); }
+
+ private:
+  static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void* data) {
+    auto* self = static_cast<WebBackend*>(data);
+    if (!self->open_) return EM_FALSE;
+    BrowserKey press{event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0};
+    if (IsBrowserFullscreenToggle(press)) {
+      quimbarone_toggle_fullscreen();
+      return EM_TRUE;
+    }
+    if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
+    std::vector<std::uint8_t> codes = BrowserKeyCodes(press);
+    if (codes.empty()) return EM_FALSE;
+    self->keys_.push_back(std::move(codes));
+    return !press.control;  // Ctrl+key still reaches the browser, as its shortcuts need
+  }
+
+  static EM_BOOL OnAnimationFrame(double, void* data) {
+    auto* self = static_cast<WebBackend*>(data);
+    if (!self->open_) return EM_FALSE;
+    self->ShowNewest();
+    return EM_TRUE;
+  }
+
+  void ShowNewest() {
+    if (!latched_ || tick_ == shownTick_) return;
+    shownTick_ = tick_;
+    if (textMode_) {
+      RenderTextScreen(text_, tick_, rgb_);
+      for (std::size_t i = 0; i < TextPixelWidth * TextPixelHeight; ++i) {
+        std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
+        rgba_[4 * i + 3] = 255;
+      }
+      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight);
+      return;
+    }
+    std::array<std::uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = ExpandComponent(palette_[3 * i]) | ExpandComponent(palette_[3 * i + 1]) << 8 |
+                   ExpandComponent(palette_[3 * i + 2]) << 16 | 0xff000000u;
+    }
+    for (int i = 0; i < ScreenBytes; ++i) {
+      std::memcpy(&rgba_[4 * i], &colours[pixels_[i]], 4);  // RGBA in memory order
+    }
+    quimbarone_show(rgba_.data(), ScreenWidth, ScreenHeight);
+  }
+
+  std::optional<std::uint64_t> seed_;
+  double opened_ = 0;  // milliseconds of the browser's clock
+  bool open_ = false;
+  std::deque<std::vector<std::uint8_t>> keys_;
+  bool latched_ = false;
+  std::int64_t tick_ = 0;
+  std::int64_t shownTick_ = -1;
+  bool textMode_ = false;
+  std::array<std::uint8_t, ScreenBytes> pixels_{};
+  Palette palette_{};
+  TextScreen text_{};
+  std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 4);
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeWebBackend(std::optional<std::uint64_t> seed) {
+  return std::make_unique<WebBackend>(seed);
+}
