@@ -5,6 +5,8 @@
 extern "C" {
 // Shows an image of width x height RGBA pixels, letterboxed to 4:3 and crisp.
 void quimbarone_show(const std::uint8_t* rgba, int width, int height);
+// Returns at deadline, milliseconds of the browser's monotonic clock (emscripten_get_now).
+void quimbarone_sleep_until(double deadline);
 void quimbarone_toggle_fullscreen();
 // Whether the page opened a Web Audio context (on the viewer's click).
 int quimbarone_sound_available();

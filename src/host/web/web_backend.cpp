@@ -59,8 +59,7 @@ class WebBackend : public Backend {
 
   void SleepUntil(std::int64_t deadline) override {
     FeedWebSound(deadline);
-    std::int64_t left = deadline - Now();
-    if (left > 0) emscripten_sleep(static_cast<unsigned>((left + 999'999) / 1'000'000));
+    if (deadline > Now()) quimbarone_sleep_until(opened_ + static_cast<double>(deadline) / 1e6);
   }
 
   void Latch(const LatchedFrame& frame) override {

@@ -4,6 +4,13 @@ mergeInto(LibraryManager.library, {
   quimbarone_show: function (rgba, width, height) {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
+  // Returns to the program at the deadline (milliseconds of performance.now()); meanwhile the
+  // browser runs the page.
+  quimbarone_sleep_until: function (deadline) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.wakeAt(deadline, wakeUp);
+    });
+  },
   quimbarone_toggle_fullscreen: function () {
     Module.page.toggleFullscreen();
   },
