@@ -5,7 +5,6 @@
 #include <sys/time.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <deque>
 #include <vector>
