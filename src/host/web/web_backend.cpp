@@ -17,6 +17,12 @@
 
 namespace {
 
+class WebBackend;
+// The backend whose window (the canvas) is open, and whether the animation-frame loop that
+// shows its ticks runs: a loop outlives the run that started it by one frame at most.
+WebBackend* windowOwner = nullptr;
+bool animating = false;
+
 class WebBackend : public Backend {
  public:
   explicit WebBackend(std::optional<std::uint64_t> seed) : seed_(seed) {
@@ -40,7 +46,11 @@ class WebBackend : public Backend {
     open_ = true;
     latched_ = false;
     shownTick_ = -1;
-    emscripten_request_animation_frame_loop(OnAnimationFrame, this);
+    windowOwner = this;
+    if (!animating) {
+      animating = true;
+      emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
+    }
     return {};
   }
 
@@ -49,6 +59,7 @@ class WebBackend : public Backend {
     if (!open_) return;
     ShowNewest();
     open_ = false;
+    if (windowOwner == this) windowOwner = nullptr;
     keys_.clear();
   }
 
@@ -100,10 +111,12 @@ class WebBackend : public Backend {
     return !press.control;  // Ctrl+key still reaches the browser, as its shortcuts need
   }
 
-  static EM_BOOL OnAnimationFrame(double, void* data) {
-    auto* self = static_cast<WebBackend*>(data);
-    if (!self->open_) return EM_FALSE;
-    self->ShowNewest();
+  static EM_BOOL OnAnimationFrame(double, void*) {
+    if (!windowOwner) {
+      animating = false;
+      return EM_FALSE;
+    }
+    windowOwner->ShowNewest();
     return EM_TRUE;
   }
 
