@@ -21,7 +21,9 @@ run: release
 
 # A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
 # run once more: the window tests meet a window manager that, rarely, never maps the window.
-test: debug web
+# The browser test needs the page; built after the debug build, as both may install packages.
+test: debug
+	@$(MAKE) --no-print-directory web
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
 
 # The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in build/web-deps.
