@@ -72,7 +72,9 @@ class WebBackend : public Backend {
     if (deadline > Now()) quimbarone_sleep_until(opened_ + static_cast<double>(deadline) / 1e6);
   }
 
+  // Keeps the tick when it looks different from the one kept: the canvas is redrawn only then.
   void Latch(const LatchedFrame& frame) override {
+    if (latched_ && !LooksDifferent(frame)) return;
     latched_ = true;
     tick_ = frame.tick;
     textMode_ = frame.textMode;
@@ -118,6 +120,16 @@ class WebBackend : public Backend {
     }
     windowOwner->ShowNewest();
     return EM_TRUE;
+  }
+
+  bool LooksDifferent(const LatchedFrame& frame) const {
+    if (frame.textMode != textMode_) return true;
+    if (frame.textMode) {
+      return CursorShown(frame.tick) != CursorShown(tick_) ||
+             std::memcmp(&text_, frame.text, sizeof(TextScreen)) != 0;
+    }
+    return std::memcmp(pixels_.data(), frame.pixels, ScreenBytes) != 0 ||
+           palette_ != *frame.palette;
   }
 
   void ShowNewest() {
