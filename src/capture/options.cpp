@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "machine/scan_codes.h"
+
 const char* const UsageText =
     "Usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
     "Runs the demo on a virtual clock and writes what a viewer would have seen and heard:\n"
@@ -38,13 +40,15 @@ struct KeyName {
 };
 
 std::vector<KeyName> KeyNames() {
-  std::vector<KeyName> names{{"esc", {27}},     {"enter", {13}},    {"space", {32}},
-                             {"tab", {9}},      {"backspace", {8}}, {"up", {0, 72}},
-                             {"down", {0, 80}}, {"left", {0, 75}},  {"right", {0, 77}}};
+  std::vector<KeyName> names{{"esc", {KeyCode::Escape}},          {"enter", {KeyCode::Enter}},
+                             {"space", {KeyCode::Space}},         {"tab", {KeyCode::Tab}},
+                             {"backspace", {KeyCode::Backspace}}, {"up", {0, ScanCode::Up}},
+                             {"down", {0, ScanCode::Down}},       {"left", {0, ScanCode::Left}},
+                             {"right", {0, ScanCode::Right}}};
   static constexpr std::array<std::string_view, 10> FunctionKeys{"f1", "f2", "f3", "f4", "f5",
                                                                  "f6", "f7", "f8", "f9", "f10"};
   for (std::uint8_t i = 0; i < FunctionKeys.size(); ++i) {
-    names.push_back({FunctionKeys[i], {0, static_cast<std::uint8_t>(59 + i)}});
+    names.push_back({FunctionKeys[i], {0, static_cast<std::uint8_t>(ScanCode::F1 + i)}});
   }
   static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
   for (std::size_t i = 0; i < Letters.size(); ++i) {

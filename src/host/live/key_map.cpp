@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "machine/scan_codes.h"
+
 namespace {
 
 char Shifted(char c) {
@@ -12,20 +14,22 @@ char Shifted(char c) {
 }
 
 // Scan codes of the keys without a character code.
-std::uint8_t ScanCode(SDL_Keycode key) {
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<std::uint8_t>(59 + (key - SDLK_F1));
+std::uint8_t ScanCodeOf(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return static_cast<std::uint8_t>(ScanCode::F1 + (key - SDLK_F1));
+  }
   switch (key) {
-    case SDLK_F12: return 134;
-    case SDLK_HOME: return 71;
-    case SDLK_UP: return 72;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_END: return 79;
-    case SDLK_DOWN: return 80;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
+    case SDLK_F12: return ScanCode::F12;
+    case SDLK_HOME: return ScanCode::Home;
+    case SDLK_UP: return ScanCode::Up;
+    case SDLK_PAGEUP: return ScanCode::PageUp;
+    case SDLK_LEFT: return ScanCode::Left;
+    case SDLK_RIGHT: return ScanCode::Right;
+    case SDLK_END: return ScanCode::End;
+    case SDLK_DOWN: return ScanCode::Down;
+    case SDLK_PAGEDOWN: return ScanCode::PageDown;
+    case SDLK_INSERT: return ScanCode::Insert;
+    case SDLK_DELETE: return ScanCode::Delete;
     default: return 0;
   }
 }
@@ -67,10 +71,12 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
   if (keypadCharacter != 0) return {static_cast<std::uint8_t>(keypadCharacter)};
 
   switch (key) {
-    case SDLK_ESCAPE: return {27};
-    case SDLK_RETURN: return {13};
-    case SDLK_BACKSPACE: return {8};
-    case SDLK_TAB: return shift ? std::vector<std::uint8_t>{0, 15} : std::vector<std::uint8_t>{9};
+    case SDLK_ESCAPE: return {KeyCode::Escape};
+    case SDLK_RETURN: return {KeyCode::Enter};
+    case SDLK_BACKSPACE: return {KeyCode::Backspace};
+    case SDLK_TAB:
+      return shift ? std::vector<std::uint8_t>{0, ScanCode::ShiftTab}
+                   : std::vector<std::uint8_t>{KeyCode::Tab};
     default: break;
   }
   if (key >= SDLK_a && key <= SDLK_z) {
@@ -82,7 +88,7 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
     char c = static_cast<char>(key);
     return {static_cast<std::uint8_t>(shift ? Shifted(c) : c)};
   }
-  std::uint8_t scan = ScanCode(key);
+  std::uint8_t scan = ScanCodeOf(key);
   if (scan != 0) return {0, scan};
   return {};
 }

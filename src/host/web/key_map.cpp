@@ -3,26 +3,46 @@
 #include <array>
 #include <utility>
 
+#include "machine/scan_codes.h"
+
 namespace {
 
 // Scan codes of the keys without a character code, by their names in the browser.
 constexpr std::array<std::pair<std::string_view, std::uint8_t>, 21> ScanCodes{{
-    {"F1", 59},         {"F2", 60},   {"F3", 61},        {"F4", 62},       {"F5", 63},
-    {"F6", 64},         {"F7", 65},   {"F8", 66},        {"F9", 67},       {"F10", 68},
-    {"F12", 134},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},   {"ArrowLeft", 75},
-    {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81}, {"Insert", 82},
-    {"Delete", 83},
+    {"F1", ScanCode::F1},
+    {"F2", ScanCode::F1 + 1},
+    {"F3", ScanCode::F1 + 2},
+    {"F4", ScanCode::F1 + 3},
+    {"F5", ScanCode::F1 + 4},
+    {"F6", ScanCode::F1 + 5},
+    {"F7", ScanCode::F1 + 6},
+    {"F8", ScanCode::F1 + 7},
+    {"F9", ScanCode::F1 + 8},
+    {"F10", ScanCode::F1 + 9},
+    {"F12", ScanCode::F12},
+    {"Home", ScanCode::Home},
+    {"ArrowUp", ScanCode::Up},
+    {"PageUp", ScanCode::PageUp},
+    {"ArrowLeft", ScanCode::Left},
+    {"ArrowRight", ScanCode::Right},
+    {"End", ScanCode::End},
+    {"ArrowDown", ScanCode::Down},
+    {"PageDown", ScanCode::PageDown},
+    {"Insert", ScanCode::Insert},
+    {"Delete", ScanCode::Delete},
 }};
 
 }  // namespace
 
 std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press) {
   std::string_view key = press.key;
-  if (key == "Escape") return {27};
-  if (key == "Enter") return {13};
-  if (key == "Backspace") return {8};
-  if (key == "Tab")
-    return press.shift ? std::vector<std::uint8_t>{0, 15} : std::vector<std::uint8_t>{9};
+  if (key == "Escape") return {KeyCode::Escape};
+  if (key == "Enter") return {KeyCode::Enter};
+  if (key == "Backspace") return {KeyCode::Backspace};
+  if (key == "Tab") {
+    return press.shift ? std::vector<std::uint8_t>{0, ScanCode::ShiftTab}
+                       : std::vector<std::uint8_t>{KeyCode::Tab};
+  }
   if (key.size() == 1 && key[0] >= 32 && key[0] < 127) {
     char c = key[0];
     char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
