@@ -31,8 +31,5 @@ std::uint32_t FrameDigest(const LatchedFrame& frame) {
     RenderTextScreen(*frame.text, frame.tick, rgb);
     return Crc32(rgb);
   }
-  Palette colours;
-  for (std::size_t i = 0; i < colours.size(); ++i)
-    colours[i] = ExpandComponent((*frame.palette)[i]);
-  return Crc32(colours, Crc32({frame.pixels, ScreenBytes}));
+  return Crc32(ExpandPalette(*frame.palette), Crc32({frame.pixels, ScreenBytes}));
 }

@@ -1,6 +1,7 @@
 #include "capture/capture_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/exit.h"
+#include "machine/scan_codes.h"
 #include "machine/signals.h"
 #include "machine/text_render.h"
 
@@ -41,7 +43,7 @@ constexpr std::int64_t EndScreenTicks = 180;
 
 std::int64_t ExpectedRunTicks(const VirtualOptions& run) {
   for (const auto& [tick, codes] : run.keys) {
-    if (codes == std::vector<std::uint8_t>{27})
+    if (codes == std::vector<std::uint8_t>{KeyCode::Escape})
       return std::min(WholeRunTicks, tick + EndScreenTicks);
   }
   return WholeRunTicks;
@@ -193,9 +195,10 @@ class Capture {
       if (frame.textMode) {
         textScaler_->Scale(rgb.data(), scaled.data());
       } else {
+        std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
         for (int i = 0; i < ScreenBytes; ++i) {
-          const std::uint8_t* entry = &frame.palette[3 * frame.pixels[i]];
-          for (int c = 0; c < 3; ++c) rgb[3 * i + c] = ExpandComponent(entry[c]);
+          const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
+          for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
         }
         graphicsScaler_->Scale(rgb.data(), scaled.data());
       }

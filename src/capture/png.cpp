@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <new>
 
 #include "machine/text_render.h"
@@ -84,10 +85,10 @@ std::vector<std::uint8_t> Encode(Image image, const std::uint8_t* data, int stri
 }  // namespace
 
 std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Palette& palette) {
+  std::array<std::uint8_t, 768> expanded = ExpandPalette(palette);
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
-    colours[i] = {ExpandComponent(palette[3 * i]), ExpandComponent(palette[3 * i + 1]),
-                  ExpandComponent(palette[3 * i + 2])};
+    colours[i] = {expanded[3 * i], expanded[3 * i + 1], expanded[3 * i + 2]};
   }
   return Encode({ScreenWidth, ScreenHeight, PNG_COLOR_TYPE_PALETTE, GraphicsAcross, GraphicsDown,
                  colours, nullptr},

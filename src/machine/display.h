@@ -44,3 +44,10 @@ Palette DefaultPalette();
 constexpr std::uint8_t ExpandComponent(std::uint8_t v) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
+
+// The whole palette as the display shows it: 8-bit red, green, blue per entry.
+constexpr std::array<std::uint8_t, 768> ExpandPalette(const Palette& palette) {
+  std::array<std::uint8_t, 768> expanded{};
+  for (std::size_t i = 0; i < expanded.size(); ++i) expanded[i] = ExpandComponent(palette[i]);
+  return expanded;
+}
