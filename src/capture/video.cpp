@@ -17,11 +17,13 @@
 
 namespace {
 
-bool Lossless(const std::filesystem::path& file) { return file.extension() == ".mkv"; }
-
 std::string Lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return text;
+}
+
+bool Lossless(const std::filesystem::path& file) {
+  return Lowercase(file.extension().string()) == ".mkv";
 }
 
 // The encoders: FFV1 and FLAC for .mkv, else H.264 (4:2:0, which every player takes, tagged as
