@@ -12,6 +12,9 @@ namespace {
 bool running = false;
 std::int64_t ticksPassed = 0;
 bool copiedSinceTick = false;
+// When the last wait was due. A pause counts from there rather than from a late wake, so the
+// display clock stays the schedule and lateness does not add up.
+std::int64_t lastDue = 0;
 volatile std::sig_atomic_t pendingSignal = 0;
 
 void Latch(std::int64_t tick) {
@@ -26,6 +29,7 @@ void StartDisplayClock() {
   running = true;
   ticksPassed = 0;
   copiedSinceTick = false;
+  lastDue = 0;
 }
 
 void StopDisplayClock() { running = false; }
@@ -53,17 +57,19 @@ void AwaitNextTick() {
     CurrentBackend().SleepUntil(TickNanoseconds(target));
     ServiceClock();
   }
+  lastDue = TickNanoseconds(target);
 }
 
 void Pause(int milliseconds) {
   if (!running) return ServiceClock();
   Backend& backend = CurrentBackend();
-  std::int64_t end = backend.Now() + std::int64_t{milliseconds} * 1'000'000;
+  std::int64_t end = lastDue + std::int64_t{milliseconds} * 1'000'000;
   ServiceClock();
   while (backend.Now() < end) {
     backend.SleepUntil(std::min(end, TickNanoseconds(ticksPassed + 1)));
     ServiceClock();
   }
+  lastDue = end;
 }
 
 void AwaitScreenCopy() {

@@ -19,7 +19,8 @@ constexpr std::int64_t TickSample(std::int64_t n, std::int64_t rate) {
 
 // Returns at the next tick after now.
 void AwaitNextTick();
-// Lets that much time pass; the ticks inside it are latched as usual.
+// Lets that much time pass, counted from when the wait before it was due; the ticks inside it
+// are latched as usual.
 void Pause(int milliseconds);
 // Called before each copy of a whole page to the Screen: a second copy within one tick first
 // waits for the next tick, so every frame that reaches the Screen is seen.

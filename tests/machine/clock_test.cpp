@@ -53,6 +53,38 @@ TEST_F(DisplayClock, PauseLatchesTheTicksInsideIt) {
   EXPECT_EQ(TicksPassed(), 70);
 }
 
+// Wakes every sleep 3 ms late, as a busy host does.
+struct LateBackend : Backend {
+  explicit LateBackend(Backend& inner) : inner(inner) {}
+  std::uint64_t Seed() override { return inner.Seed(); }
+  std::string OpenWindow() override { return inner.OpenWindow(); }
+  void CloseWindow() override { inner.CloseWindow(); }
+  std::int64_t Now() override { return inner.Now(); }
+  void SleepUntil(std::int64_t deadline) override { inner.SleepUntil(deadline + 3'000'000); }
+  void Latch(const LatchedFrame& frame) override { inner.Latch(frame); }
+  void Pump() override { inner.Pump(); }
+  void Announce(std::int64_t tick, std::int64_t ms, std::string_view mark) override {
+    inner.Announce(tick, ms, mark);
+  }
+  void FindSoundOutput() override {}
+  void StartSound(int rate, SoundSource source) override { inner.StartSound(rate, source); }
+  void StopSound() override { inner.StopSound(); }
+  Backend& inner;
+};
+
+TEST_F(DisplayClock, PausesCountFromWhenTheWaitWasDueSoLateWakesDoNotAddUp) {
+  LateBackend late(*machine.backend);
+  UseBackend(&late);
+  WaitRetrace();
+  for (int i = 0; i < 20; ++i) Pause(50);
+  std::int64_t due = TickNanoseconds(1) + 1'000'000'000;
+  EXPECT_GE(late.Now(), due);
+  EXPECT_LE(late.Now(), due + 3'000'000);  // one late wake, not twenty-one
+  WaitRetrace();
+  EXPECT_EQ(TicksPassed(), 72);
+  UseBackend(machine.backend.get());
+}
+
 TEST_F(DisplayClock, ASecondScreenCopyWithinOneTickWaitsForTheNext) {
   ClearPage(1, WorkPage);
   CopyPage(WorkPage, Screen);  // the first copy since the window opened: no wait
