@@ -48,7 +48,8 @@ bool Pacing(const char* name, LiveOptions options, bool toggles) {
   constexpr int pause = 1000;
   double wall = 0;
   double cpu = 0;
-  RunLive(options, [&] {
+  RunLive(options, [&](Backend& backend) {
+    UseBackend(&backend);
     InitScreenLayer();
     SetGraphicsMode();
     WaitRetrace();  // start on a tick
@@ -64,6 +65,7 @@ bool Pacing(const char* name, LiveOptions options, bool toggles) {
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu = CpuSeconds() - cpuStart;
     ResetDisplay();
+    UseBackend(nullptr);
     return 0;
   });
   double expected = TickSeconds(waits) + pause / 1000.0;
@@ -99,7 +101,7 @@ int FirstFrame(std::int64_t started) {
     shown = MonotonicNanoseconds();
     RequestClose();
   };
-  RunLive(options, [] { return RunProgram(""); });
+  RunLive(options, [](Backend& backend) { return RunProgram(backend, ""); });
   std::printf("%.3f\n", (shown - started) / 1e6);
   return 0;
 }

@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
   live.fullscreen = options.fullscreen;
   live.width = options.width;
   live.height = options.height;
-  return RunLive(live, [&] { return RunProgram(options.tail); });
+  return RunLive(live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
 }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "demo/driver.h"
-#include "machine/backend.h"
 #include "machine/command_line.h"
+#include "machine/display.h"
 #include "machine/exit.h"
 #include "machine/heap.h"
 #include "machine/player.h"
@@ -13,7 +13,8 @@
 #include "setup/assets.h"
 #include "setup/music.h"
 
-int RunProgram(std::string commandTail) {
+int RunProgram(Backend& backend, std::string commandTail) {
+  UseBackend(&backend);
   SetCommandTail(std::move(commandTail));
   HeapReset();
   ResetDisplay();
@@ -30,5 +31,6 @@ int RunProgram(std::string commandTail) {
   DeleteLeftModuleFile();
   Announce("exit " + std::to_string(status));
   ResetDisplay();
+  UseBackend(nullptr);
   return status;
 }

@@ -30,8 +30,7 @@ std::optional<std::uint64_t> SeedOf(const char* text) {
 extern "C" int PlayDemo(const char* commandTail, const char* seed) {
   std::string tail = commandTail;
   auto backend = MakeWebBackend(SeedOf(seed));
-  UseBackend(backend.get());
-  return RunProgram(tail);
+  return RunProgram(*backend, tail);
 }
 
 extern "C" int CheckDemo(const char* commandTail, const char* seed) {
@@ -51,8 +50,7 @@ extern "C" int CheckDemo(const char* commandTail, const char* seed) {
     samples += static_cast<double>(mixed.size());
   };
   auto backend = MakeVirtualBackend(std::move(options));
-  UseBackend(backend.get());
-  int status = RunProgram(tail);
+  int status = RunProgram(*backend, tail);
   quimbarone_check_result(digests.data(), static_cast<int>(digests.size() / 2), sound, samples,
                           status);
   return status;

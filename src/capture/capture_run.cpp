@@ -76,7 +76,7 @@ class Capture {
     run.onSound = [this](int rate, std::span<const std::int16_t> samples) {
       OnSound(rate, samples);
     };
-    run.onEvent = [this](std::int64_t tick, std::int64_t ms, std::string_view event) {
+    run.onMark = [this](std::int64_t tick, std::int64_t ms, std::string_view event) {
       timeline_ +=
           std::to_string(tick) + '\t' + std::to_string(ms) + '\t' + std::string(event) + '\n';
       // The end screen writes its lines to the terminal: the progress line makes way.
@@ -267,9 +267,8 @@ int RunCapture(Options options) {
   Capture capture(options);
   capture.Attach(options.run);
   auto backend = MakeVirtualBackend(std::move(options.run));
-  UseBackend(backend.get());
   InstallSignalHandlers();
   WatchStopSignals();
-  int status = RunProgram(options.tail);
+  int status = RunProgram(*backend, options.tail);
   return capture.Finish(status);
 }

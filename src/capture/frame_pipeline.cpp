@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 
 FramePipeline::FramePipeline(Step work, Step inOrder, std::function<bool()> stop)
     : work_(std::move(work)), inOrder_(std::move(inOrder)), stop_(std::move(stop)) {
@@ -33,14 +32,7 @@ void FramePipeline::Submit(const LatchedFrame& latched) {
   CapturedFrame& frame = slots_[submitted_ % slots_.size()].frame;
   lock.unlock();
   // The slot is free: no other thread looks at it until it is counted as submitted.
-  frame.tick = latched.tick;
-  frame.textMode = latched.textMode;
-  if (latched.textMode) {
-    frame.text = *latched.text;
-  } else {
-    std::memcpy(frame.pixels.data(), latched.pixels, ScreenBytes);
-    frame.palette = *latched.palette;
-  }
+  frame.Hold(latched);
   lock.lock();
   ++submitted_;
   changed_.notify_all();

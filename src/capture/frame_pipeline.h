@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -9,15 +8,10 @@
 #include <vector>
 
 #include "machine/backend.h"
-#include "machine/display.h"
+#include "machine/held_frame.h"
 
-// One latched tick, copied out of the display, with room for what is made of it.
-struct CapturedFrame {
-  std::int64_t tick = 0;
-  bool textMode = false;
-  std::array<std::uint8_t, ScreenBytes> pixels{};
-  Palette palette{};
-  TextScreen text{};
+// One latched tick, with room for what is made of it.
+struct CapturedFrame : HeldFrame {
   std::vector<std::uint8_t> video;  // the frame at the video's size, when there is a video
 };
 

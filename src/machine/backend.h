@@ -6,7 +6,8 @@
 
 #include "machine/display.h"
 
-// What the display shows at one tick.
+// What the display shows at one tick. The pointers hold only during the Latch call that gets
+// it: a reader that keeps the tick copies it (HeldFrame).
 struct LatchedFrame {
   std::int64_t tick;
   bool textMode;
@@ -18,39 +19,49 @@ struct LatchedFrame {
 // Fills the buffer with the next samples of the music; called from whatever thread plays it.
 using SoundSource = void (*)(std::span<std::int16_t> samples);
 
-// The host machine under the display clock: the live one (a window, real time) or the virtual
-// one (an instant clock, for capture and tests). Exactly one is in use.
+// The time of day in microseconds, the seed of a run that was given none.
+std::uint64_t TimeOfDaySeed();
+
+// The host machine under the display clock: the live one (a window, real time), the browser's,
+// or the virtual one (an instant clock, for capture and tests). Exactly one is in use, the one
+// RunProgram was given. Every call comes from the thread that runs the program, in this order:
+// - Seed once, as the screen layer starts;
+// - FindSoundOutput, then StartSound as the music starts (neither with the silent switch);
+// - OpenWindow at the first graphics-mode switch; from then on Now and SleepUntil drive the
+//   clock, Latch comes for every tick in order, none left out, and Pump at every look at the
+//   clock;
+// - StopSound as the music ends (the end screen's fade, or the exit path), then CloseWindow on
+//   the exit path when OpenWindow succeeded.
+// Announce may come at any time. Latch and Pump may end the run with ExitProgram (a close
+// request, a failure of the reader); nothing else may.
 struct Backend {
   virtual ~Backend() = default;
-  // The seed of the random generator: the time of day, or a fixed one.
-  virtual std::uint64_t Seed() = 0;
+  // The seed of the random generator.
+  virtual std::uint64_t Seed() { return TimeOfDaySeed(); }
   // Opens the window; on failure returns a message.
-  virtual std::string OpenWindow() = 0;
-  virtual void CloseWindow() = 0;
-  // Nanoseconds since the window opened.
+  virtual std::string OpenWindow() { return {}; }
+  virtual void CloseWindow() {}
+  // Nanoseconds since the window opened, never going back.
   virtual std::int64_t Now() = 0;
+  // Returns at the deadline, or earlier when a signal came: the clock looks again.
   virtual void SleepUntil(std::int64_t nanoseconds) = 0;
   // One latched tick.
   virtual void Latch(const LatchedFrame& frame) = 0;
-  // Looks at host events: keys, window changes, close requests.
-  virtual void Pump() = 0;
-  virtual void Announce(std::int64_t tick, std::int64_t milliseconds, std::string_view event) = 0;
+  // Looks at host events: keys (pushed with KeyboardPush), window changes, close requests.
+  virtual void Pump() {}
+  // A mark of the timeline (Announce in timeline.h), for a backend that records them.
+  virtual void Announce(std::int64_t /*tick*/, std::int64_t /*milliseconds*/,
+                        std::string_view /*mark*/) {}
   // Looks for a sound output that opens, quietly, before the music is loaded.
-  virtual void FindSoundOutput() = 0;
+  virtual void FindSoundOutput() {}
   // Plays source's mono samples at rate until StopSound: from the sound device's own thread,
   // or in step with the clock. Without an output the music plays unheard.
-  virtual void StartSound(int rate, SoundSource source) = 0;
+  virtual void StartSound(int /*rate*/, SoundSource /*source*/) {}
   // Returns once source is no longer called.
-  virtual void StopSound() = 0;
+  virtual void StopSound() {}
 };
 
+// RunProgram selects the backend for a run; tests that drive the machine without a whole run
+// select it themselves.
 void UseBackend(Backend* backend);
 Backend& CurrentBackend();
-
-// The clock runs from the window's opening to its closing.
-void StartDisplayClock();
-void StopDisplayClock();
-// Closes the window and forgets the clock, the display and the keys: the end of a run.
-void ResetDisplay();
-// Called from a signal handler: the next look at the clock ends the program.
-void NoteSignal(int signal);

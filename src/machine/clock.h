@@ -31,3 +31,9 @@ std::int64_t TicksPassed();
 std::int64_t ClockMilliseconds();
 // Latches every tick that has passed and looks at the host's events.
 void ServiceClock();
+
+// The clock runs from the window's opening to its closing.
+void StartDisplayClock();
+void StopDisplayClock();
+// Called from a signal handler: the next look at the clock ends the program.
+void NoteSignal(int signal);

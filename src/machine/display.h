@@ -30,6 +30,8 @@ void DisplayTextMode();
 // The one line on stderr when the window cannot open, and why.
 void ReportNoWindow(const std::string& why);
 bool DisplayInTextMode();
+// Closes the window and forgets the clock, the display and the keys: the end of a run.
+void ResetDisplay();
 
 // Text output at the cursor; a line end moves the cursor to column 0 of the next row.
 void TextWrite(std::string_view text);

@@ -1,8 +1,9 @@
 #include "machine/signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
-#include "machine/backend.h"
+#include "machine/clock.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 #include "machine/backend.h"
 #include "machine/clock.h"
 
-void Announce(std::string_view event) {
-  CurrentBackend().Announce(TicksPassed(), ClockMilliseconds(), event);
+void Announce(std::string_view mark) {
+  CurrentBackend().Announce(TicksPassed(), ClockMilliseconds(), mark);
 }

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "machine/backend.h"
+#include "machine/clock.h"
 #include "machine/exit.h"
 #include "machine/heap.h"
 #include "screen/retrace.h"
@@ -27,10 +27,10 @@ TEST(Program, EscAtTheFirstTickEndsThroughTheEndScreenWithStatus0) {
   VirtualOptions options;
   options.keys.emplace(1, std::vector<std::uint8_t>{27});
   VirtualMachine machine(options);
-  EXPECT_EQ(RunProgram(""), 0);
-  ASSERT_GE(machine.events.size(), 2u);
-  EXPECT_NE(machine.events[machine.events.size() - 2].find("text-mode"), std::string::npos);
-  EXPECT_NE(machine.events.back().find("exit 0"), std::string::npos);
+  EXPECT_EQ(RunProgram(*machine.backend, ""), 0);
+  ASSERT_GE(machine.marks.size(), 2u);
+  EXPECT_NE(machine.marks[machine.marks.size() - 2].find("text-mode"), std::string::npos);
+  EXPECT_NE(machine.marks.back().find("exit 0"), std::string::npos);
 }
 
 TEST(Program, ASignalEndsTheRunWith128PlusItsNumber) {

@@ -32,9 +32,8 @@ TEST(EndScreen, ShowsTheContactBlockWithTheCursorOnRow15AndPrintsIt) {
       if (frame.textMode) shown = *frame.text;
     };
     auto backend = MakeVirtualBackend(std::move(options));
-    UseBackend(backend.get());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunProgram(tail), 0);
+    EXPECT_EQ(RunProgram(*backend, tail), 0);
     std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(Row(shown, 0), "Tamsin Orlbeck") << "tail \"" << tail << "\"";

@@ -8,6 +8,7 @@
 #include "host/virtual/virtual_backend.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
+#include "machine/display.h"
 #include "machine/heap.h"
 #include "machine/keyboard.h"
 #include "screen/pages.h"
@@ -16,7 +17,7 @@ struct VirtualMachine {
   std::vector<LatchedFrame> latched;  // pixels and palettes not kept: only ticks and modes
   std::vector<std::vector<std::uint8_t>> latchedPixels;
   std::vector<Palette> latchedPalettes;  // kept with the pixels
-  std::vector<std::string> events;
+  std::vector<std::string> marks;        // "tick mark", as announced
   std::unique_ptr<Backend> backend;
 
   explicit VirtualMachine(VirtualOptions options = {}, bool keepPixels = false) {
@@ -27,8 +28,8 @@ struct VirtualMachine {
         latchedPalettes.push_back(*f.palette);
       }
     };
-    options.onEvent = [this](std::int64_t tick, std::int64_t, std::string_view e) {
-      events.push_back(std::to_string(tick) + " " + std::string(e));
+    options.onMark = [this](std::int64_t tick, std::int64_t, std::string_view mark) {
+      marks.push_back(std::to_string(tick) + " " + std::string(mark));
     };
     backend = MakeVirtualBackend(std::move(options));
     UseBackend(backend.get());

@@ -44,7 +44,7 @@ std::unique_ptr<Playback> playback;
 // Written by the program's thread, read by the sound output's.
 std::array<std::atomic<std::uint8_t>, Channels> scales{};
 
-void Mix(Playback& p, std::span<std::int16_t> out) {
+void MixChannels(Playback& p, std::span<std::int16_t> out) {
   std::array<int, Channels> gain{};
   for (int k = 0; k < Channels; ++k) {
     int scale = scales[k].load(std::memory_order_relaxed);
@@ -65,7 +65,7 @@ void Mix(Playback& p, std::span<std::int16_t> out) {
 }
 
 // What the backend's sound output pulls while the music plays.
-void Fill(std::span<std::int16_t> out) { Mix(*playback, out); }
+void PullMusic(std::span<std::int16_t> out) { MixChannels(*playback, out); }
 
 // The whole file, or false when it cannot be opened, read or closed.
 bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& data) {
@@ -149,7 +149,7 @@ void StartPlayback(std::int16_t& playbackStatus, std::int16_t /*outputDevice*/,
     playbackStatus = Load(*p, module, skipVolumeSlides == 1);
     if (playbackStatus != 0) return;
     playback = std::move(p);
-    CurrentBackend().StartSound(playback->rate, Fill);
+    CurrentBackend().StartSound(playback->rate, PullMusic);
   } catch (const std::bad_alloc&) {
     playbackStatus = 4;
   }
@@ -165,6 +165,6 @@ int PlaybackRate() { return playback ? playback->rate : 0; }
 
 bool MixPlayback(std::span<std::int16_t> out) {
   if (!playback) return false;
-  Mix(*playback, out);
+  MixChannels(*playback, out);
   return true;
 }

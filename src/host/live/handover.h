@@ -1,9 +1,6 @@
 #pragma once
-// What the live machine's two threads hand each other: the program's thread (the demo and its
-// clock) and the window's thread (SDL's main thread), under one lock.
 #include <SDL.h>
 
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,22 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "machine/display.h"
+#include "machine/held_frame.h"
 
 // More key presses than the program can take between two ticks are dropped here already.
 inline constexpr std::size_t KeyQueueLimit = 64;
 
-// What the program's thread and the window's thread hand each other, under one lock.
+// What the live machine's two threads hand each other, under one lock: the program's thread (the
+// demo and its clock) and the window's thread (SDL's main thread).
 struct Handover {
   std::mutex lock;
   std::condition_variable answered;
-  // The newest latched frame, when the window has not taken it yet.
-  bool fresh = false;
-  bool textMode = false;
-  std::int64_t tick = 0;
-  std::array<std::uint8_t, ScreenBytes> pixels{};
-  Palette palette{};
-  TextScreen text{};
+  // The newest latched frame that looks new; the window takes it when its generation is one it
+  // has not taken.
+  HeldFrame frame;
   // From the window: key presses, oldest first, and a close request.
   std::deque<std::vector<std::uint8_t>> keys;
   bool closeAsked = false;
@@ -43,7 +37,7 @@ inline Handover* handover = nullptr;
 inline Uint32 wakeEvent = 0;
 inline std::atomic<bool> wakePending = false;
 // Whether keys or a close request wait for the program.
-inline std::atomic<bool> forProgram = false;
+inline std::atomic<bool> keysOrCloseWaiting = false;
 
 // Wakes the window's thread from its wait for events.
 inline void Wake() {

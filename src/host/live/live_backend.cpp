@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <sys/time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -17,28 +16,20 @@
 #include "host/live/sound_output.h"
 #include "host/live/window_thread.h"
 #include "machine/exit.h"
+#include "machine/held_frame.h"
 #include "machine/keyboard.h"
-#include "machine/text_render.h"
 
 namespace {
 
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
  public:
-  std::uint64_t Seed() override {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000u +
-           static_cast<std::uint64_t>(now.tv_usec);
-  }
-
   std::string OpenWindow() override {
     std::string failure = Ask(Handover::Ask::Open);
     if (!failure.empty()) return failure;
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     prctl(PR_SET_TIMERSLACK, 1000UL);
     opened_ = std::chrono::steady_clock::now();
-    forceNext_ = true;
     return {};
   }
 
@@ -68,44 +59,18 @@ class LiveBackend : public Backend {
 
   // Hands the frame to the window only when it shows something new.
   void Latch(const LatchedFrame& frame) override {
-    if (frame.textMode) {
-      bool blinked = CursorShown(frame.tick) != CursorShown(textTick_);
-      if (!forceNext_ && textShown_ && !blinked &&
-          std::memcmp(&shownText_, frame.text, sizeof(TextScreen)) == 0) {
-        return;
-      }
-      shownText_ = *frame.text;
-      textTick_ = frame.tick;
-      textShown_ = true;
-    } else {
-      if (!forceNext_ && !textShown_ &&
-          std::memcmp(shownPixels_.data(), frame.pixels, ScreenBytes) == 0 &&
-          shownPalette_ == *frame.palette) {
-        return;
-      }
-      std::memcpy(shownPixels_.data(), frame.pixels, ScreenBytes);
-      shownPalette_ = *frame.palette;
-      textShown_ = false;
-    }
-    forceNext_ = false;
+    if (handed_.LooksLike(frame)) return;
+    handed_.Hold(frame);
     {
       std::lock_guard hold(handover->lock);
-      handover->fresh = true;
-      handover->textMode = frame.textMode;
-      handover->tick = frame.tick;
-      if (frame.textMode) {
-        handover->text = *frame.text;
-      } else {
-        handover->pixels = shownPixels_;
-        handover->palette = shownPalette_;
-      }
+      handover->frame = handed_;
     }
     Wake();
   }
 
   void Pump() override {
     // Called at every look at the clock: the lock only when there is something.
-    if (!forProgram.exchange(false)) return;
+    if (!keysOrCloseWaiting.exchange(false)) return;
     std::deque<std::vector<std::uint8_t>> keys;
     {
       std::lock_guard hold(handover->lock);
@@ -114,8 +79,6 @@ class LiveBackend : public Backend {
     }
     for (const auto& codes : keys) KeyboardPush(codes);
   }
-
-  void Announce(std::int64_t, std::int64_t, std::string_view) override {}
 
   void FindSoundOutput() override {
     if (FindSoundDevice() || toldNoSound_) return;
@@ -139,17 +102,12 @@ class LiveBackend : public Backend {
   }
 
   std::chrono::steady_clock::time_point opened_{};
-  std::array<std::uint8_t, ScreenBytes> shownPixels_{};
-  Palette shownPalette_{};
-  TextScreen shownText_{};
-  std::int64_t textTick_ = 0;
-  bool textShown_ = false;
-  bool forceNext_ = true;
+  // What was handed to the window last, kept here to compare without the lock.
+  HeldFrame handed_;
   bool toldNoSound_ = false;
 };
 
-// The window's side: takes events, answers the program and shows the newest frame.
-
+// The signals that end the program go to its thread, where they cut its sleeps short.
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -159,19 +117,18 @@ sigset_t EndingSignals() {
 
 }  // namespace
 
-int RunLive(const LiveOptions& options, const std::function<int()>& program) {
+int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& program) {
   Handover shared;
   handover = &shared;
-  forProgram = false;
+  keysOrCloseWaiting = false;
   wakeEvent = SDL_RegisterEvents(1);
   LiveBackend backend;
-  UseBackend(&backend);
   int status = 0;
   sigset_t ending = EndingSignals();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   std::thread worker([&] {
     pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-    status = program();
+    status = program(backend);
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();
     std::lock_guard hold(shared.lock);
@@ -183,7 +140,6 @@ int RunLive(const LiveOptions& options, const std::function<int()>& program) {
   ServeWindow(options);
   worker.join();
   pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-  UseBackend(nullptr);
   handover = nullptr;
   return status;
 }
@@ -202,7 +158,7 @@ void RequestClose() {
   {
     std::lock_guard hold(handover->lock);
     handover->closeAsked = true;
-    forProgram = true;
+    keysOrCloseWaiting = true;
   }
   Wake();
 }

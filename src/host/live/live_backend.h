@@ -18,10 +18,10 @@ struct LiveOptions {
 
 // The real machine: a window on the desktop and the monotonic clock. SDL wants its window, its
 // events and its renderer on the main thread, so this thread keeps them and presents the newest
-// latched frame, while program runs on a thread of its own with the live backend in use and
-// its clock never waits for the window. Needs ProbeDisplay to have succeeded. Returns what
-// program returns.
-int RunLive(const LiveOptions& options, const std::function<int()>& program);
+// latched frame, while program runs on the live backend on a thread of its own, and its clock
+// never waits for the window. Needs ProbeDisplay to have succeeded. Returns what program
+// returns.
+int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& program);
 
 // From any thread while RunLive runs: a full-screen switch as F11 asks for one, or the end of
 // the run as the window's close button asks for it.

@@ -9,9 +9,9 @@
 
 namespace {
 
-// Mix over a whole row, channel by channel in 16 bits (each product stays under 65536), in a
+// Blend over a whole row, channel by channel in 16 bits (each product stays under 65536), in a
 // form the compiler vectorises.
-void MixRow(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int n) {
+void BlendRow(const std::uint32_t* a, const std::uint32_t* b, int w, std::uint32_t* out, int n) {
   const auto* __restrict p = reinterpret_cast<const std::uint8_t*>(a);
   const auto* __restrict q = reinterpret_cast<const std::uint8_t*>(b);
   auto* __restrict o = reinterpret_cast<std::uint8_t*>(out);
@@ -98,7 +98,7 @@ std::vector<Tap> Taps(int n, int m) {
   return taps;
 }
 
-std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int w) {
+std::uint32_t Blend(std::uint32_t p, std::uint32_t q, int w) {
   if (w == 0) return p;
   std::uint32_t rb = ((p & 0xff00ff) * (256 - w) + (q & 0xff00ff) * w) >> 8;
   std::uint32_t g = ((p & 0x00ff00) * (256 - w) + (q & 0x00ff00) * w) >> 8;
@@ -128,7 +128,7 @@ void FrameScaler::Prepare(int width, int height, Box box) {
 void FrameScaler::Widen(const std::uint32_t* in, std::uint32_t* out) const {
   const int* source = columnSource_.data();
   for (int x = 0; x < box_.w; ++x) out[x] = in[source[x]];
-  for (const Tap& t : mixedColumns_) out[t.a] = Mix(out[t.a], in[t.b], t.w);
+  for (const Tap& t : mixedColumns_) out[t.a] = Blend(out[t.a], in[t.b], t.w);
 }
 
 void FrameScaler::Compare(const std::uint32_t* pixels, int& left, int& right) {
@@ -191,8 +191,8 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
       // round, on a quarter of the pixels.
       const std::uint32_t* a = &last_[static_cast<std::size_t>(t.a) * width] + from / repeat_;
       if (t.w != 0) {
-        MixRow(a, &last_[static_cast<std::size_t>(t.b) * width] + from / repeat_, t.w,
-               mixed_.data(), n / repeat_);
+        BlendRow(a, &last_[static_cast<std::size_t>(t.b) * width] + from / repeat_, t.w,
+                 mixed_.data(), n / repeat_);
         a = mixed_.data();
       }
       StreamRepeated(out, a, n / repeat_, repeat_, mixed_.data() + width);
@@ -200,7 +200,7 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
     }
     const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w] + from;
     if (t.w != 0) {
-      MixRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w] + from, t.w, mixed_.data(), n);
+      BlendRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w] + from, t.w, mixed_.data(), n);
       a = mixed_.data();
     }
     StreamRow(out, a, n);

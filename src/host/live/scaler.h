@@ -24,8 +24,8 @@ struct Tap {
 };
 std::vector<Tap> Taps(int n, int m);
 
-// Two 0x00RRGGBB colours mixed, w of 256 for q.
-std::uint32_t Mix(std::uint32_t p, std::uint32_t q, int w);
+// Two 0x00RRGGBB colours blended, w of 256 for q.
+std::uint32_t Blend(std::uint32_t p, std::uint32_t q, int w);
 
 // Target rows first to last - 1, columns left to right - 1.
 struct RowSpan {
@@ -63,5 +63,6 @@ class FrameScaler {
   int width_ = 0;
   int height_ = 0;
   Box box_{};
+  // Caches the image the target shows (last_), so that only changed rows are drawn again.
   bool valid_ = false;
 };

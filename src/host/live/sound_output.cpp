@@ -51,7 +51,7 @@ std::string FindOutput() {
   return {};
 }
 
-void Fill(void*, Uint8* stream, int length) {
+void FeedDevice(void*, Uint8* stream, int length) {
   pulled({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }
 
@@ -73,7 +73,7 @@ void OpenSoundDevice(int rate, SoundSource source) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 256;
-  want.callback = Fill;
+  want.callback = FeedDevice;
   pulled = source;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {

@@ -15,7 +15,8 @@
 
 namespace {
 
-// Keeps what it took from the hand-over between showings.
+// The window's side: takes events, answers the program and shows the newest frame, keeping what
+// it took from the hand-over between showings.
 class WindowThread {
  public:
   explicit WindowThread(const LiveOptions& options) : window_(options) {}
@@ -63,31 +64,19 @@ class WindowThread {
     if (codes.empty()) return;
     std::lock_guard hold(handover->lock);
     if (handover->keys.size() < KeyQueueLimit) handover->keys.push_back(std::move(codes));
-    forProgram = true;
+    keysOrCloseWaiting = true;
   }
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
   bool Serve() {
     Handover::Ask ask;
-    bool fresh;
     {
       std::lock_guard hold(handover->lock);
       if (handover->programEnded) return false;
       ask = handover->ask;
       handover->ask = Handover::Ask::None;
       for (; handover->togglesAsked > 0; --handover->togglesAsked) window_.ToggleWanted();
-      fresh = handover->fresh;
-      if (fresh) {
-        handover->fresh = false;
-        textMode_ = handover->textMode;
-        tick_ = handover->tick;
-        if (textMode_) {
-          text_ = handover->text;
-        } else {
-          pixels_ = handover->pixels;
-          palette_ = handover->palette;
-        }
-      }
+      if (handover->frame.generation != taken_.generation) taken_ = handover->frame;
     }
     if (ask != Handover::Ask::None) {
       std::string failure;
@@ -101,21 +90,17 @@ class WindowThread {
       handover->answeredAsk = true;
       handover->answered.notify_all();
     }
-    if (fresh) {
-      unshown_ = true;
-      converted_ = false;
-    }
     showWait_ = {};
-    if (!window_.IsOpen() || !(unshown_ || window_.NeedsRedraw())) return true;
+    bool unshown = taken_.generation != shown_;
+    if (!window_.IsOpen() || !(unshown || window_.NeedsRedraw())) return true;
     auto now = std::chrono::steady_clock::now();
     if (now < nextShow_) {
       showWait_ = std::chrono::ceil<std::chrono::milliseconds>(nextShow_ - now);
       return true;
     }
-    if (!converted_) Convert();
-    converted_ = true;
-    unshown_ = false;
-    if (textMode_) {
+    if (converted_ != taken_.generation) Convert();
+    converted_ = shown_ = taken_.generation;
+    if (taken_.textMode) {
       window_.Show(image_.data(), TextPixelWidth, TextPixelHeight);
     } else {
       window_.Show(image_.data(), ScreenWidth, ScreenHeight);
@@ -127,8 +112,8 @@ class WindowThread {
 
   // Into 0x00RRGGBB; under an unchanged palette only the rows that changed.
   void Convert() {
-    if (textMode_) {
-      RenderTextScreen(text_, tick_, textRgb_);
+    if (taken_.textMode) {
+      RenderTextScreen(taken_.text, taken_.tick, textRgb_);
       for (std::size_t i = 0; i < image_.size(); ++i) {
         image_[i] =
             Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 | textRgb_[3 * i + 2];
@@ -136,17 +121,18 @@ class WindowThread {
       imageValid_ = false;
       return;
     }
-    bool all = !imageValid_ || palette_ != imagePalette_;
+    const Palette& palette = taken_.palette;
+    bool all = !imageValid_ || palette != imagePalette_;
     if (all) {
       for (int i = 0; i < 256; ++i) {
-        colours_[i] = Uint32{ExpandComponent(palette_[3 * i])} << 16 |
-                      Uint32{ExpandComponent(palette_[3 * i + 1])} << 8 |
-                      ExpandComponent(palette_[3 * i + 2]);
+        colours_[i] = Uint32{ExpandComponent(palette[3 * i])} << 16 |
+                      Uint32{ExpandComponent(palette[3 * i + 1])} << 8 |
+                      ExpandComponent(palette[3 * i + 2]);
       }
-      imagePalette_ = palette_;
+      imagePalette_ = palette;
     }
     for (int y = 0; y < ScreenHeight; ++y) {
-      const std::uint8_t* in = &pixels_[y * ScreenWidth];
+      const std::uint8_t* in = &taken_.pixels[y * ScreenWidth];
       std::uint8_t* was = &imagePixels_[y * ScreenWidth];
       if (!all && std::memcmp(in, was, ScreenWidth) == 0) continue;
       std::memcpy(was, in, ScreenWidth);
@@ -157,26 +143,22 @@ class WindowThread {
   }
 
   HostWindow window_;
-  bool unshown_ = false;    // a frame was taken but not shown yet
-  bool converted_ = false;  // image_ holds the frame taken last
+  // The newest frame taken from the hand-over, and the generations shown and converted last.
+  HeldFrame taken_;
+  std::uint64_t shown_ = 0;
+  std::uint64_t converted_ = 0;
   std::chrono::steady_clock::time_point nextShow_{};
   std::chrono::milliseconds showWait_{};
-  bool textMode_ = false;
-  std::int64_t tick_ = 0;
-  std::array<std::uint8_t, ScreenBytes> pixels_{};
-  Palette palette_{};
-  TextScreen text_{};
   std::vector<std::uint8_t> textRgb_ =
       std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
-  // What image_ shows in graphics mode, when imageValid_.
+  // Caches the graphics frame image_ was converted from, so that only changed rows are
+  // converted again; a text frame leaves it invalid.
   bool imageValid_ = false;
   std::array<std::uint8_t, ScreenBytes> imagePixels_{};
   Palette imagePalette_{};
   std::array<Uint32, 256> colours_{};
 };
-
-// The signals that end the program go to its thread, where they cut its sleeps short.
 
 }  // namespace
 

@@ -18,7 +18,6 @@ class VirtualBackend : public Backend {
     return {};
   }
 
-  void CloseWindow() override {}
   std::int64_t Now() override { return now_; }
   void SleepUntil(std::int64_t deadline) override {
     if (deadline <= now_) return;
@@ -32,13 +31,10 @@ class VirtualBackend : public Backend {
     if (options_.onLatch) options_.onLatch(frame);
   }
 
-  void Pump() override {}
-
-  void Announce(std::int64_t tick, std::int64_t milliseconds, std::string_view event) override {
-    if (options_.onEvent) options_.onEvent(tick, milliseconds, event);
+  void Announce(std::int64_t tick, std::int64_t milliseconds, std::string_view mark) override {
+    if (options_.onMark) options_.onMark(tick, milliseconds, mark);
   }
 
-  void FindSoundOutput() override {}
   void StartSound(int rate, SoundSource source) override {
     soundRate_ = rate;
     source_ = source;

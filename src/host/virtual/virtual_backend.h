@@ -16,7 +16,7 @@ struct VirtualOptions {
   // Key codes put in the buffer when the tick is latched (tick 0: when the window opens).
   std::multimap<std::int64_t, std::vector<std::uint8_t>> keys;
   std::function<void(const LatchedFrame&)> onLatch;
-  std::function<void(std::int64_t tick, std::int64_t milliseconds, std::string_view event)> onEvent;
+  std::function<void(std::int64_t tick, std::int64_t milliseconds, std::string_view mark)> onMark;
   // The music as mixed, in step with the clock: tick n spans the samples from
   // floor(n x rate x 1796 / 125875) on. Without it nothing is mixed.
   std::function<void(int rate, std::span<const std::int16_t> samples)> onSound;

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sys/time.h>
 
 #include <array>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "host/web/key_map.h"
 #include "host/web/page.h"
 #include "host/web/web_sound.h"
+#include "machine/held_frame.h"
 #include "machine/keyboard.h"
 #include "machine/text_render.h"
 
@@ -33,19 +33,11 @@ class WebBackend : public Backend {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   }
 
-  std::uint64_t Seed() override {
-    if (seed_) return *seed_;
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000u +
-           static_cast<std::uint64_t>(now.tv_usec);
-  }
+  std::uint64_t Seed() override { return seed_ ? *seed_ : TimeOfDaySeed(); }
 
   std::string OpenWindow() override {
     opened_ = emscripten_get_now();
     open_ = true;
-    latched_ = false;
-    shownTick_ = -1;
     windowOwner = this;
     if (!animating) {
       animating = true;
@@ -74,16 +66,7 @@ class WebBackend : public Backend {
 
   // Keeps the tick when it looks different from the one kept: the canvas is redrawn only then.
   void Latch(const LatchedFrame& frame) override {
-    if (latched_ && !LooksDifferent(frame)) return;
-    latched_ = true;
-    tick_ = frame.tick;
-    textMode_ = frame.textMode;
-    if (frame.textMode) {
-      text_ = *frame.text;
-    } else {
-      std::memcpy(pixels_.data(), frame.pixels, ScreenBytes);
-      palette_ = *frame.palette;
-    }
+    if (!held_.LooksLike(frame)) held_.Hold(frame);
   }
 
   void Pump() override {
@@ -91,9 +74,6 @@ class WebBackend : public Backend {
     keys_.clear();
   }
 
-  void Announce(std::int64_t, std::int64_t, std::string_view) override {}
-
-  void FindSoundOutput() override {}
   void StartSound(int rate, SoundSource source) override { StartWebSound(rate, source); }
   void StopSound() override { StopWebSound(); }
 
@@ -122,21 +102,11 @@ class WebBackend : public Backend {
     return EM_TRUE;
   }
 
-  bool LooksDifferent(const LatchedFrame& frame) const {
-    if (frame.textMode != textMode_) return true;
-    if (frame.textMode) {
-      return CursorShown(frame.tick) != CursorShown(tick_) ||
-             std::memcmp(&text_, frame.text, sizeof(TextScreen)) != 0;
-    }
-    return std::memcmp(pixels_.data(), frame.pixels, ScreenBytes) != 0 ||
-           palette_ != *frame.palette;
-  }
-
   void ShowNewest() {
-    if (!latched_ || tick_ == shownTick_) return;
-    shownTick_ = tick_;
-    if (textMode_) {
-      RenderTextScreen(text_, tick_, rgb_);
+    if (held_.generation == shown_) return;
+    shown_ = held_.generation;
+    if (held_.textMode) {
+      RenderTextScreen(held_.text, held_.tick, rgb_);
       for (std::size_t i = 0; i < TextPixelWidth * TextPixelHeight; ++i) {
         std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
         rgba_[4 * i + 3] = 255;
@@ -146,11 +116,12 @@ class WebBackend : public Backend {
     }
     std::array<std::uint32_t, 256> colours;
     for (int i = 0; i < 256; ++i) {
-      colours[i] = ExpandComponent(palette_[3 * i]) | ExpandComponent(palette_[3 * i + 1]) << 8 |
-                   ExpandComponent(palette_[3 * i + 2]) << 16 | 0xff000000u;
+      colours[i] = ExpandComponent(held_.palette[3 * i]) |
+                   ExpandComponent(held_.palette[3 * i + 1]) << 8 |
+                   ExpandComponent(held_.palette[3 * i + 2]) << 16 | 0xff000000u;
     }
     for (int i = 0; i < ScreenBytes; ++i) {
-      std::memcpy(&rgba_[4 * i], &colours[pixels_[i]], 4);  // RGBA in memory order
+      std::memcpy(&rgba_[4 * i], &colours[held_.pixels[i]], 4);  // RGBA in memory order
     }
     quimbarone_show(rgba_.data(), ScreenWidth, ScreenHeight);
   }
@@ -159,13 +130,8 @@ class WebBackend : public Backend {
   double opened_ = 0;  // milliseconds of the browser's clock
   bool open_ = false;
   std::deque<std::vector<std::uint8_t>> keys_;
-  bool latched_ = false;
-  std::int64_t tick_ = 0;
-  std::int64_t shownTick_ = -1;
-  bool textMode_ = false;
-  std::array<std::uint8_t, ScreenBytes> pixels_{};
-  Palette palette_{};
-  TextScreen text_{};
+  HeldFrame held_;
+  std::uint64_t shown_ = 0;  // the generation the canvas shows
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 4);
 };

@@ -148,8 +148,8 @@ TEST_F(FinaleScene, WalksPausesZoomsAndEndsAtOnce) {
   }
   // Walk frames at ticks 1..341, the 1,000 ms pause until tick 410, zoom frames from tick 411;
   // the last one is copied at tick 475 and the text mode follows in the same tick.
-  EXPECT_NE(std::find(machine.events.begin(), machine.events.end(), "475 text-mode"),
-            machine.events.end());
+  EXPECT_NE(std::find(machine.marks.begin(), machine.marks.end(), "475 text-mode"),
+            machine.marks.end());
   const auto& shown = machine.latchedPixels;
   ASSERT_GE(shown.size(), 475u);
   auto tick = [&shown](int n) { return shown[n - 1].data(); };

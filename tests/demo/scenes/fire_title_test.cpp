@@ -214,7 +214,7 @@ TEST_F(FireTitle, EscAtTheFirstFrameEndsTheDemo) {
     EXPECT_EQ(exit.status, 0);
   }
   // The end screen took over at the first tick; its fade fills the ticks after it.
-  EXPECT_EQ(machine->events, std::vector<std::string>{"1 text-mode"});
+  EXPECT_EQ(machine->marks, std::vector<std::string>{"1 text-mode"});
   EXPECT_EQ(FrameCounter, first);
 }
 

@@ -337,9 +337,9 @@ TEST(Settle, EscEndsItUntilTheFadeToNegativeWhichLeavesKeysWaiting) {
       ended = true;
       EXPECT_EQ(exit.status, 0);
       // The end screen took over by the tick after the key; its fade fills the ticks after it.
-      ASSERT_FALSE(machine.events.empty());
-      EXPECT_NE(machine.events.back().find(" text-mode"), std::string::npos);
-      EXPECT_LE(std::stoll(machine.events.back()), c.tick + 1);
+      ASSERT_FALSE(machine.marks.empty());
+      EXPECT_NE(machine.marks.back().find(" text-mode"), std::string::npos);
+      EXPECT_LE(std::stoll(machine.marks.back()), c.tick + 1);
     }
     EXPECT_EQ(ended, c.ends) << c.tick;
     if (!c.ends) {
@@ -505,8 +505,8 @@ DemoRun RunWithKeys(const std::multimap<std::int64_t, Bytes>& keys) {
   options.keys = keys;
   VirtualMachine machine(options);
   DemoRun run;
-  run.status = RunProgram("s");
-  for (const std::string& line : machine.events) {
+  run.status = RunProgram(*machine.backend, "s");
+  for (const std::string& line : machine.marks) {
     std::istringstream in(line);
     std::int64_t tick;
     std::string event, name;

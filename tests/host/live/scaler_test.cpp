@@ -52,13 +52,13 @@ TEST(Scaler, BetweenMultiplesOnlyTheSeamsBlendAndTheyBlendNeighbours) {
 }
 
 TEST(Scaler, MixWeighsEachChannelApart) {
-  EXPECT_EQ(Mix(0x102030, 0xf0e0d0, 0), 0x102030u);
-  EXPECT_EQ(Mix(0x000000, 0xffffff, 128), 0x7f7f7fu);
-  EXPECT_EQ(Mix(0xff0000, 0x0000ff, 64), 0xbf003fu);
-  EXPECT_EQ(Mix(0x00ff00, 0x000000, 255), 0x000000u);
+  EXPECT_EQ(Blend(0x102030, 0xf0e0d0, 0), 0x102030u);
+  EXPECT_EQ(Blend(0x000000, 0xffffff, 128), 0x7f7f7fu);
+  EXPECT_EQ(Blend(0xff0000, 0x0000ff, 64), 0xbf003fu);
+  EXPECT_EQ(Blend(0x00ff00, 0x000000, 255), 0x000000u);
 }
 
-// The fast loops against the plain arithmetic of Taps and Mix, at a whole multiple, between
+// The fast loops against the plain arithmetic of Taps and Blend, at a whole multiple, between
 // multiples and in a box off the target's corner; then a one-pixel change redraws only a small
 // part, and right.
 TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyWhatChanged) {
@@ -77,9 +77,9 @@ TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyWhatChanged) {
           const Tap& c = columns[x];
           const Tap& r = rows[y];
           auto at = [&](int row) {
-            return Mix(shown[row * width + c.a], shown[row * width + c.b], c.w);
+            return Blend(shown[row * width + c.a], shown[row * width + c.b], c.w);
           };
-          ASSERT_EQ(target[(box.y + y) * pitch + box.x + x], Mix(at(r.a), at(r.b), r.w))
+          ASSERT_EQ(target[(box.y + y) * pitch + box.x + x], Blend(at(r.a), at(r.b), r.w))
               << box.w << "x" << box.h << " at " << x << "," << y;
         }
       }
