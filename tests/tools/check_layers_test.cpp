@@ -19,7 +19,7 @@ struct Case {
   bool allowed;
 };
 
-TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsAHostLibraryIn) {
+TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsALibraryIn) {
   const std::vector<Case> cases{
       {"demo/scenes/wipes.cpp", "<SDL.h>", false},
       {"setup/music.cpp", "<SDL2/SDL.h>", false},
@@ -36,6 +36,13 @@ TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsAHostLibraryIn) {
       {"host/live/live_backend.cpp", "\"host/audio/module_mixer.h\"", false},
       {"host/virtual/virtual_backend.cpp", "\"screen/pages.h\"", false},
       {"capture/options.cpp", "\"host/live/live_backend.h\"", false},
+      {"demo/scenes/wipes.cpp", "\"../../app/program.h\"", false},
+      {"machine/clock.cpp", "<demo/driver.h>", false},
+      {"host/live/live_backend.cpp", "<machine/clock.h>", false},
+      {"setup/music.cpp", "<zlib.h>", false},
+      {"capture/png.cpp", "<jpeglib.h>", false},
+      {"app/program.cpp", "\"host/live/live_backend.h\"", false},
+      {"app/program.cpp", "\"host/web/web_backend.h\"", false},
       {"host/live/live_backend.cpp", "<SDL.h>", true},
       {"host/audio/module_mixer.cpp", "<xmp.h>", true},
       {"capture/png.cpp", "<png.h>", true},
@@ -45,6 +52,11 @@ TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsAHostLibraryIn) {
       {"setup/music.cpp", "\"machine/player.h\"", true},
       {"app/main.cpp", "\"host/live/live_backend.h\"", true},
       {"capture/capture_main.cpp", "\"app/program.h\"", true},
+      {"demo/scenes/wipes.cpp", "\"../driver.h\"", true},
+      {"setup/music.cpp", "<sys/file.h>", true},
+      {"capture/video.cpp", "<spawn.h>", true},
+      {"machine/clock.cpp", "<chrono>", true},
+      {"host/live/scaler.cpp", "<emmintrin.h>", true},
   };
   for (const Case& c : cases) {
     TempDirectory tree;
