@@ -36,11 +36,6 @@ std::string FrameStem(std::int64_t tick) {
   return name;
 }
 
-// A run's length in ticks, for the progress line: a whole run takes about 3,080 ticks, and the
-// end screen, which Esc brings on, about 180.
-constexpr std::int64_t WholeRunTicks = 3080;
-constexpr std::int64_t EndScreenTicks = 180;
-
 std::int64_t ExpectedRunTicks(const VirtualOptions& run) {
   for (const auto& [tick, codes] : run.keys) {
     if (codes == std::vector<std::uint8_t>{KeyCode::Escape})

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
+// A run's length in ticks, for the progress line: a whole run takes about 3,080 ticks, and the
+// end screen, which Esc brings on, about 180.
+constexpr std::int64_t WholeRunTicks = 3080;
+constexpr std::int64_t EndScreenTicks = 180;
+
 // One line on stderr that updates itself: the phase and the tick or frame it is at, the share
 // done, the time taken and the time left. Only when stderr is a terminal and not asked to be quiet.
 class Progress {

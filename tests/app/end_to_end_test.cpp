@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/progress.h"
 #include "demo/scenes.h"
 #include "machine/clock.h"
 
@@ -143,7 +144,13 @@ void ExpectTheWholeRun(const CaptureRun& run) {
 }
 
 TEST(EndToEnd, EveryScenePlaysInOrderForTheTicksItsFramesAndPausesTake) {
-  ExpectTheWholeRun(Capture({}));
+  CaptureRun run = Capture({});
+  ExpectTheWholeRun(run);
+  // The progress line's estimate is a length the run can have, whatever the title drew.
+  long drawn = run.timeline[1].tick - 583;
+  long fixed = run.timeline.back().tick - drawn;
+  EXPECT_GE(WholeRunTicks, fixed);
+  EXPECT_LE(WholeRunTicks, fixed + 24);
 }
 
 TEST(EndToEnd, WithoutMusicTheRunIsTheSame) {
