@@ -138,8 +138,9 @@ void ExpectTheWholeRun(const CaptureRun& run) {
   EXPECT_GE(title, 583);
   EXPECT_LE(title, 583 + 24);
   for (std::size_t i = 1; i < Scenes.size(); ++i) {
-    EXPECT_EQ(run.timeline[i + 1].tick - run.timeline[i].tick, SceneTicks.at(Scenes[i]))
-        << Scenes[i];
+    auto ticks = SceneTicks.find(Scenes[i]);
+    ASSERT_NE(ticks, SceneTicks.end()) << "SceneTicks has no span for the scene " << Scenes[i];
+    EXPECT_EQ(run.timeline[i + 1].tick - run.timeline[i].tick, ticks->second) << Scenes[i];
   }
 }
 
