@@ -40,6 +40,7 @@ TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsALibraryIn) {
       {"machine/clock.cpp", "<demo/driver.h>", false},
       {"host/live/live_backend.cpp", "<machine/clock.h>", false},
       {"setup/music.cpp", "<zlib.h>", false},
+      {"demo/driver.cpp", "\"SDL.h\"", false},
       {"capture/png.cpp", "<jpeglib.h>", false},
       {"app/program.cpp", "\"host/live/live_backend.h\"", false},
       {"app/program.cpp", "\"host/web/web_backend.h\"", false},
