@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// A tick as the display latches it, from pixels, palette and text of its own.
-struct Tick {
-  std::int64_t tick = 1;
-  bool textMode = false;
-  std::array<std::uint8_t, ScreenBytes> pixels{};
-  Palette palette{};
-  TextScreen text{};
-  LatchedFrame Latched() const { return {tick, textMode, pixels.data(), &palette, &text}; }
-};
+// A tick as the display latches it, from the fields of a frame of its own.
+using Tick = HeldFrame;
+LatchedFrame Latched(const Tick& t) {
+  return {t.tick, t.textMode, t.pixels.data(), &t.palette, &t.text};
+}
 
 TEST(HeldFrame, LooksLikeATickThatShowsTheSameCursorBlinkIncluded) {
   struct Case {
@@ -43,13 +38,14 @@ TEST(HeldFrame, LooksLikeATickThatShowsTheSameCursorBlinkIncluded) {
   for (bool textMode : {false, true}) {
     for (const Case& c : textMode ? text : graphics) {
       Tick first;
+      first.tick = 1;
       first.textMode = textMode;
       HeldFrame held;
-      EXPECT_FALSE(held.LooksLike(first.Latched())) << "nothing held yet";
-      held.Hold(first.Latched());
+      EXPECT_FALSE(held.LooksLike(Latched(first))) << "nothing held yet";
+      held.Hold(Latched(first));
       Tick next = first;
       c.change(next);
-      EXPECT_EQ(held.LooksLike(next.Latched()), c.same) << c.name;
+      EXPECT_EQ(held.LooksLike(Latched(next)), c.same) << c.name;
     }
   }
 }
@@ -59,9 +55,9 @@ TEST(HeldFrame, EachTickHeldIsANewGeneration) {
   b.tick = 2;
   b.pixels[5] = 9;
   HeldFrame held;
-  held.Hold(a.Latched());
+  held.Hold(Latched(a));
   HeldFrame copy = held;
-  held.Hold(b.Latched());
+  held.Hold(Latched(b));
   EXPECT_EQ(copy.generation + 1, held.generation);
   EXPECT_EQ(held.tick, 2);
   EXPECT_EQ(held.pixels[5], 9);
