@@ -1,11 +1,10 @@
 #include "capture/options.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "machine/scan_codes.h"
+#include "host/virtual/run_spec.h"
 
 const char* const UsageText =
     "Usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
@@ -33,64 +32,13 @@ namespace {
 
 using Error = std::optional<std::string>;
 
-// Key names and the codes they put in the buffer: the character code, or 0 and the scan code.
-struct KeyName {
-  std::string_view name;
-  std::vector<std::uint8_t> codes;
-};
-
-std::vector<KeyName> KeyNames() {
-  std::vector<KeyName> names{{"esc", {KeyCode::Escape}},          {"enter", {KeyCode::Enter}},
-                             {"space", {KeyCode::Space}},         {"tab", {KeyCode::Tab}},
-                             {"backspace", {KeyCode::Backspace}}, {"up", {0, ScanCode::Up}},
-                             {"down", {0, ScanCode::Down}},       {"left", {0, ScanCode::Left}},
-                             {"right", {0, ScanCode::Right}}};
-  static constexpr std::array<std::string_view, 10> FunctionKeys{"f1", "f2", "f3", "f4", "f5",
-                                                                 "f6", "f7", "f8", "f9", "f10"};
-  for (std::uint8_t i = 0; i < FunctionKeys.size(); ++i) {
-    names.push_back({FunctionKeys[i], {0, static_cast<std::uint8_t>(ScanCode::F1 + i)}});
-  }
-  static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
-  for (std::size_t i = 0; i < Letters.size(); ++i) {
-    names.push_back({Letters.substr(i, 1), {static_cast<std::uint8_t>(Letters[i])}});
-  }
-  return names;
-}
-
-// A decimal number from min to max, the whole text.
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number min, Number max) {
-  Number value{};
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min ||
-      value > max)
-    return std::nullopt;
-  return value;
-}
-
-std::optional<std::vector<std::uint8_t>> ParseKeyCodes(std::string_view text) {
-  for (const KeyName& key : KeyNames()) {
-    if (key.name == text) return key.codes;
-  }
-  std::size_t colon = text.find(':');
-  auto first = ParseNumber<int>(text.substr(0, colon), 0, 255);
-  if (!first) return std::nullopt;
-  std::vector<std::uint8_t> codes{static_cast<std::uint8_t>(*first)};
-  if (colon == std::string_view::npos) return codes;
-  auto second = ParseNumber<int>(text.substr(colon + 1), 0, 255);
-  if (!second) return std::nullopt;
-  codes.push_back(static_cast<std::uint8_t>(*second));
-  return codes;
-}
-
 Error AddKey(Options& options, const std::string& spec) {
-  std::size_t at = spec.rfind('@');
-  if (at == std::string::npos) return "--key takes CODE@TICK: " + spec;
-  auto codes = ParseKeyCodes(std::string_view(spec).substr(0, at));
-  if (!codes) return "bad key code in --key " + spec;
-  auto tick = ParseNumber<std::int64_t>(std::string_view(spec).substr(at + 1), 0, INT64_MAX);
-  if (!tick) return "bad tick in --key " + spec;
-  options.run.keys.emplace(*tick, std::move(*codes));
+  switch (AddKeyAtTick(spec, options.run.keys)) {
+    case KeySpecFault::None: return std::nullopt;
+    case KeySpecFault::NoTick: return "--key takes CODE@TICK: " + spec;
+    case KeySpecFault::Code: return "bad key code in --key " + spec;
+    case KeySpecFault::Tick: return "bad tick in --key " + spec;
+  }
   return std::nullopt;
 }
 
@@ -112,7 +60,7 @@ Error SetTicks(Options& options, const std::string& range) {
 // One option that takes a value.
 Error SetValue(Options& options, std::string_view name, const std::string& value) {
   if (name == "--seed") {
-    auto seed = ParseNumber<std::uint64_t>(value, 0, UINT64_MAX);
+    auto seed = ParseSeed(value);
     if (!seed) return "bad --seed: " + value;
     options.run.seed = *seed;
   } else if (name == "--key") {

@@ -1,0 +1,66 @@
+#include "host/virtual/run_spec.h"
+
+#include <array>
+#include <climits>
+#include <utility>
+
+#include "machine/scan_codes.h"
+
+namespace {
+
+// Key names and the codes they put in the buffer: the character code, or 0 and the scan code.
+struct KeyName {
+  std::string_view name;
+  std::vector<std::uint8_t> codes;
+};
+
+std::vector<KeyName> KeyNames() {
+  std::vector<KeyName> names{{"esc", {KeyCode::Escape}},          {"enter", {KeyCode::Enter}},
+                             {"space", {KeyCode::Space}},         {"tab", {KeyCode::Tab}},
+                             {"backspace", {KeyCode::Backspace}}, {"up", {0, ScanCode::Up}},
+                             {"down", {0, ScanCode::Down}},       {"left", {0, ScanCode::Left}},
+                             {"right", {0, ScanCode::Right}}};
+  static constexpr std::array<std::string_view, 10> FunctionKeys{"f1", "f2", "f3", "f4", "f5",
+                                                                 "f6", "f7", "f8", "f9", "f10"};
+  for (std::uint8_t i = 0; i < FunctionKeys.size(); ++i) {
+    names.push_back({FunctionKeys[i], {0, static_cast<std::uint8_t>(ScanCode::F1 + i)}});
+  }
+  static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t i = 0; i < Letters.size(); ++i) {
+    names.push_back({Letters.substr(i, 1), {static_cast<std::uint8_t>(Letters[i])}});
+  }
+  return names;
+}
+
+std::optional<std::vector<std::uint8_t>> ParseKeyCodes(std::string_view text) {
+  for (const KeyName& key : KeyNames()) {
+    if (key.name == text) return key.codes;
+  }
+  std::size_t colon = text.find(':');
+  auto first = ParseNumber<int>(text.substr(0, colon), 0, 255);
+  if (!first) return std::nullopt;
+  std::vector<std::uint8_t> codes{static_cast<std::uint8_t>(*first)};
+  if (colon == std::string_view::npos) return codes;
+  auto second = ParseNumber<int>(text.substr(colon + 1), 0, 255);
+  if (!second) return std::nullopt;
+  codes.push_back(static_cast<std::uint8_t>(*second));
+  return codes;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+  return ParseNumber<std::uint64_t>(text, 0, UINT64_MAX);
+}
+
+KeySpecFault AddKeyAtTick(std::string_view spec,
+                          std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
+  std::size_t at = spec.rfind('@');
+  if (at == std::string_view::npos) return KeySpecFault::NoTick;
+  auto codes = ParseKeyCodes(spec.substr(0, at));
+  if (!codes) return KeySpecFault::Code;
+  auto tick = ParseNumber<std::int64_t>(spec.substr(at + 1), 0, INT64_MAX);
+  if (!tick) return KeySpecFault::Tick;
+  keys.emplace(*tick, std::move(*codes));
+  return KeySpecFault::None;
+}
