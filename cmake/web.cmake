@@ -23,7 +23,8 @@ include(cmake/layers.cmake)
 
 set(page ${CMAKE_SOURCE_DIR}/src/host/web/page)
 add_library(quimbarone_host_web STATIC
-  src/host/web/key_map.cpp src/host/web/web_backend.cpp src/host/web/web_sound.cpp)
+  src/host/web/key_map.cpp src/host/web/web_backend.cpp src/host/web/web_clock.cpp
+  src/host/web/web_sound.cpp)
 target_link_libraries(quimbarone_host_web PUBLIC quimbarone_machine)
 # The page's script functions that the adapter calls.
 target_link_options(quimbarone_host_web INTERFACE --js-library ${page}/library.js)
@@ -35,12 +36,32 @@ target_link_libraries(quimbarone-web PRIVATE quimbarone_app quimbarone_host_web
 # with ccall when the viewer clicks.
 target_link_options(quimbarone-web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=quimbarone_sleep_until -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sINVOKE_RUN=0 --no-entry
-  -sEXPORTED_FUNCTIONS=_PlayDemo,_CheckDemo -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_FUNCTIONS=_PlayDemo,_CheckDemo,_SeedAccepted,_PageHidden -sEXPORTED_RUNTIME_METHODS=ccall)
 set_target_properties(quimbarone-web PROPERTIES OUTPUT_NAME quimbarone
                       RUNTIME_OUTPUT_DIRECTORY ${QUIMBARONE_WEB_SITE}
                       LINK_DEPENDS ${page}/library.js)
 
-add_custom_command(OUTPUT ${QUIMBARONE_WEB_SITE}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${QUIMBARONE_WEB_SITE}/index.html
-  DEPENDS ${page}/index.html)
-add_custom_target(quimbarone-web-page ALL DEPENDS ${QUIMBARONE_WEB_SITE}/index.html)
+# The page's own files beside the program; then the service worker and the compressed copies.
+find_program(BROTLI brotli REQUIRED)
+set(site_files index.html manifest.webmanifest icon-192.png icon-512.png quimbarone.js
+    quimbarone.wasm)
+set(copied)
+foreach(name index.html manifest.webmanifest)
+  add_custom_command(OUTPUT ${QUIMBARONE_WEB_SITE}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page}/${name} ${QUIMBARONE_WEB_SITE}/${name}
+    DEPENDS ${page}/${name})
+  list(APPEND copied ${QUIMBARONE_WEB_SITE}/${name})
+endforeach()
+foreach(size 192 512)
+  set(icon ${CMAKE_SOURCE_DIR}/assets/icons/quimbarone-${size}.png)
+  add_custom_command(OUTPUT ${QUIMBARONE_WEB_SITE}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${QUIMBARONE_WEB_SITE}/icon-${size}.png
+    DEPENDS ${icon})
+  list(APPEND copied ${QUIMBARONE_WEB_SITE}/icon-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${QUIMBARONE_WEB_SITE}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${QUIMBARONE_WEB_SITE} -DWORKER=${page}/service-worker.js
+          "-DFILES=${site_files}" -DBROTLI=${BROTLI} -P ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  DEPENDS ${copied} quimbarone-web ${page}/service-worker.js ${CMAKE_SOURCE_DIR}/cmake/web_site.cmake
+  COMMENT "Writing the service worker and the compressed copies" VERBATIM)
+add_custom_target(quimbarone-web-page ALL DEPENDS ${QUIMBARONE_WEB_SITE}/service-worker.js)

@@ -1,42 +1,50 @@
 // The page's entry points into the demo (the page calls them with ccall): a run on the
 // browser's clock, and the check mode, the same run on the virtual clock inside the browser
 // reporting what each tick showed.
-#include <charconv>
-#include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/frame_digest.h"
 #include "app/program.h"
+#include "host/virtual/run_spec.h"
 #include "host/virtual/virtual_backend.h"
 #include "host/web/page.h"
 #include "host/web/web_backend.h"
 #include "machine/backend.h"
 
-namespace {
+// Whether the page's seed is one the program takes (0 to 2^64-1): the page says so otherwise.
+extern "C" int SeedAccepted(const char* seed) { return ParseSeed(seed).has_value() ? 1 : 0; }
 
-// A seed written in decimal, or none (the time of day then seeds the run).
-std::optional<std::uint64_t> SeedOf(const char* text) {
-  std::uint64_t seed = 0;
-  const char* end = text + std::strlen(text);
-  auto [at, error] = std::from_chars(text, end, seed);
-  if (error != std::errc() || at != end || at == text) return std::nullopt;
-  return seed;
-}
-
-}  // namespace
-
+// Without a seed, or with one the page has said it does not take, the time of day seeds the run.
 extern "C" int PlayDemo(const char* commandTail, const char* seed) {
   std::string tail = commandTail;
-  auto backend = MakeWebBackend(SeedOf(seed));
+  auto backend = MakeWebBackend(ParseSeed(seed));
   return RunProgram(*backend, tail);
 }
 
-extern "C" int CheckDemo(const char* commandTail, const char* seed) {
+// keys: the address's keys as the capture tool's --key takes them, separated by spaces. A seed
+// or a key that the capture tool would refuse is a usage error (status 2), never another run.
+extern "C" int CheckDemo(const char* commandTail, const char* seed, const char* keys) {
+  constexpr int UsageError = 2;
   std::string tail = commandTail;
   VirtualOptions options;
-  options.seed = SeedOf(seed).value_or(1);
+  if (*seed) {
+    std::optional<std::uint64_t> value = ParseSeed(seed);
+    if (!value) {
+      quimbarone_check_failed((std::string("bad seed: ") + seed).c_str(), UsageError);
+      return UsageError;
+    }
+    options.seed = *value;
+  }
+  std::istringstream spaced(keys);
+  for (std::string key; spaced >> key;) {
+    if (AddKeyAtTick(key, options.keys) != KeySpecFault::None) {
+      quimbarone_check_failed(("bad key (CODE@TICK): " + key).c_str(), UsageError);
+      return UsageError;
+    }
+  }
   std::vector<std::uint32_t> digests;
   options.onLatch = [&](const LatchedFrame& frame) {
     digests.push_back(static_cast<std::uint32_t>(frame.tick));

@@ -1,5 +1,6 @@
 """Builds the program's icon from the walking figure: assets/icons/quimbarone-SIZE.png at 48, 64,
-128 and 256 pixels, and assets/icon64.rgba, the 64-pixel one as raw bytes for the window icon.
+128 and 256 pixels for the desktop and 192 and 512 for the web page's manifest, and
+assets/icon64.rgba, the 64-pixel one as raw bytes for the window icon.
 
 The figure (one mid-stride frame of walker.rle, in the demo's own colours) stands on a rounded
 tile lit like the title scene's fire: dark at the top, glowing towards the ground. Everything is
@@ -15,7 +16,7 @@ from PIL import Image
 
 import rle
 
-SIZES = (48, 64, 128, 256)
+SIZES = (48, 64, 128, 256, 192, 512)
 WINDOW_ICON = 64
 FRAME = 0                   # both feet on the ground, legs apart: reads as walking
 FINE = 8                    # drawing grid per icon pixel

@@ -56,6 +56,9 @@ std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press) {
   return {};
 }
 
-bool IsBrowserFullscreenToggle(const BrowserKey& press) {
-  return press.key == "F11" || (press.key == "Enter" && press.alt);
+BrowserHostKey BrowserHostKeyOf(const BrowserKey& press) {
+  if (press.key == "F11" || (press.key == "Enter" && press.alt)) return BrowserHostKey::FullScreen;
+  if (press.key == "Pause") return BrowserHostKey::Pause;
+  if (press.key == "F12" || press.key == "PrintScreen") return BrowserHostKey::Screenshot;
+  return BrowserHostKey::None;
 }

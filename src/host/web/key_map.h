@@ -16,5 +16,8 @@ struct BrowserKey {
 // for keys that have one, else 0 and the PC scan code; none for a modifier alone.
 std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press);
 
-// Alt+Enter and F11 switch full screen and never reach the buffer.
-bool IsBrowserFullscreenToggle(const BrowserKey& press);
+// The page's own keys, which never reach the buffer: Alt+Enter and F11 switch full screen, Pause
+// holds the run, and F12 or Print Screen (where the browser leaves them to the page) take a
+// screenshot. The old PC's keyboard call returned none of them to a program.
+enum class BrowserHostKey { None, FullScreen, Pause, Screenshot };
+BrowserHostKey BrowserHostKeyOf(const BrowserKey& press);

@@ -3,11 +3,20 @@
 
 // The page's script functions (page/library.js) that the web adapter and the check mode call.
 extern "C" {
-// Shows an image of width x height RGBA pixels, letterboxed to 4:3 and crisp.
-void quimbarone_show(const std::uint8_t* rgba, int width, int height);
-// Returns at deadline, milliseconds of the browser's monotonic clock (emscripten_get_now).
+// Shows tick's image of width x height RGBA pixels, letterboxed to 4:3 and crisp.
+void quimbarone_show(const std::uint8_t* rgba, int width, int height, double tick);
+// Returns at deadline, milliseconds of the browser's monotonic clock (emscripten_get_now), or
+// earlier when the page calls for it; an infinite deadline waits for that.
 void quimbarone_sleep_until(double deadline);
+// Ends a sleep now: the run's held state changed.
+void quimbarone_wake();
 void quimbarone_toggle_fullscreen();
+// The run's seed in decimal, for the screenshots' names.
+void quimbarone_seed(const char* decimal);
+// The run stopped or went on: the clock and the music stand still together.
+void quimbarone_held(int held);
+// Downloads the shown tick as a PNG.
+void quimbarone_screenshot();
 // Whether the page opened a Web Audio context (on the viewer's click).
 int quimbarone_sound_available();
 void quimbarone_sound_start(int rate);
@@ -16,7 +25,9 @@ void quimbarone_sound_start(int rate);
 void quimbarone_sound_queue(const std::int16_t* samples, int count, double first,
                             double clockSeconds);
 void quimbarone_sound_stop();
-// What the check mode found: (tick, digest) pairs, the music's digest and sample count.
+// What the check mode found: (tick, digest) pairs, the music's digest and sample count; or why
+// it could not run.
 void quimbarone_check_result(const std::uint32_t* ticksAndDigests, int pairs,
                              std::uint32_t soundDigest, double soundSamples, int status);
+void quimbarone_check_failed(const char* message, int status);
 }

@@ -6,13 +6,16 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host/web/key_map.h"
 #include "host/web/page.h"
+#include "host/web/web_clock.h"
 #include "host/web/web_sound.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
+#include "machine/scan_codes.h"
 #include "machine/text_render.h"
 
 namespace {
@@ -33,10 +36,14 @@ class WebBackend : public Backend {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   }
 
-  std::uint64_t Seed() override { return seed_ ? *seed_ : TimeOfDaySeed(); }
+  std::uint64_t Seed() override {
+    std::uint64_t seed = seed_ ? *seed_ : TimeOfDaySeed();
+    quimbarone_seed(std::to_string(seed).c_str());
+    return seed;
+  }
 
   std::string OpenWindow() override {
-    opened_ = emscripten_get_now();
+    clock_.Start(emscripten_get_now());
     open_ = true;
     windowOwner = this;
     if (!animating) {
@@ -53,15 +60,27 @@ class WebBackend : public Backend {
     open_ = false;
     if (windowOwner == this) windowOwner = nullptr;
     keys_.clear();
+    if (clock_.Held()) quimbarone_held(0);
+    clock_.holds = 0;
   }
 
-  std::int64_t Now() override {
-    return static_cast<std::int64_t>((emscripten_get_now() - opened_) * 1e6);
+  // Holds the run or lets it go on: the sleep under way looks again at when to wake.
+  void SetHold(WebClock::Hold hold, bool on) {
+    if (!clock_.SetHold(hold, on, emscripten_get_now())) return;
+    quimbarone_held(clock_.Held() ? 1 : 0);
+    quimbarone_wake();
   }
 
+  std::int64_t Now() override { return clock_.Now(emscripten_get_now()); }
+
+  // A plain timer: a tick latched a millisecond or two late is still shown at the next
+  // animation frame, and pauses count from when they were due, so lateness does not add up.
   void SleepUntil(std::int64_t deadline) override {
     FeedWebSound(deadline);
-    if (deadline > Now()) quimbarone_sleep_until(opened_ + static_cast<double>(deadline) / 1e6);
+    while (Now() < deadline) {
+      quimbarone_sleep_until(clock_.WakeTime(deadline));
+      clock_.Woke(deadline, emscripten_get_now());
+    }
   }
 
   // Keeps the tick when it looks different from the one kept: the canvas is redrawn only then.
@@ -82,13 +101,22 @@ class WebBackend : public Backend {
     auto* self = static_cast<WebBackend*>(data);
     if (!self->open_) return EM_FALSE;
     BrowserKey press{event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0};
-    if (IsBrowserFullscreenToggle(press)) {
-      quimbarone_toggle_fullscreen();
-      return EM_TRUE;
+    switch (BrowserHostKeyOf(press)) {
+      case BrowserHostKey::FullScreen: quimbarone_toggle_fullscreen(); return EM_TRUE;
+      case BrowserHostKey::Pause:
+        self->SetHold(WebClock::PauseKey, !(self->clock_.holds & WebClock::PauseKey));
+        return EM_TRUE;
+      case BrowserHostKey::Screenshot: quimbarone_screenshot(); return EM_TRUE;
+      case BrowserHostKey::None: break;
     }
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
     std::vector<std::uint8_t> codes = BrowserKeyCodes(press);
     if (codes.empty()) return EM_FALSE;
+    // While paused, Esc goes on and reaches the demo as usual; other keys are dropped.
+    if (self->clock_.holds & WebClock::PauseKey) {
+      if (codes != std::vector<std::uint8_t>{KeyCode::Escape}) return !press.control;
+      self->SetHold(WebClock::PauseKey, false);
+    }
     self->keys_.push_back(std::move(codes));
     return !press.control;  // Ctrl+key still reaches the browser, as its shortcuts need
   }
@@ -111,7 +139,7 @@ class WebBackend : public Backend {
         std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
         rgba_[4 * i + 3] = 255;
       }
-      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight);
+      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight, static_cast<double>(held_.tick));
       return;
     }
     std::array<std::uint32_t, 256> colours;
@@ -123,11 +151,11 @@ class WebBackend : public Backend {
     for (int i = 0; i < ScreenBytes; ++i) {
       std::memcpy(&rgba_[4 * i], &colours[held_.pixels[i]], 4);  // RGBA in memory order
     }
-    quimbarone_show(rgba_.data(), ScreenWidth, ScreenHeight);
+    quimbarone_show(rgba_.data(), ScreenWidth, ScreenHeight, static_cast<double>(held_.tick));
   }
 
   std::optional<std::uint64_t> seed_;
-  double opened_ = 0;  // milliseconds of the browser's clock
+  WebClock clock_;
   bool open_ = false;
   std::deque<std::vector<std::uint8_t>> keys_;
   HeldFrame held_;
@@ -140,4 +168,10 @@ class WebBackend : public Backend {
 
 std::unique_ptr<Backend> MakeWebBackend(std::optional<std::uint64_t> seed) {
   return std::make_unique<WebBackend>(seed);
+}
+
+// The page was hidden or shown again: a hidden page's timers are held to about one a second,
+// so it could not keep time; it holds the run as the Pause key does.
+extern "C" EMSCRIPTEN_KEEPALIVE void PageHidden(int hidden) {
+  if (windowOwner) windowOwner->SetHold(WebClock::Hidden, hidden != 0);
 }

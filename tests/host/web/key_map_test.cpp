@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct KeyCase {
@@ -44,11 +46,18 @@ TEST(BrowserKeyMap, CharacterCodesOrZeroAndTheScanCode) {
   }
 }
 
-TEST(BrowserKeyMap, AltEnterAndF11SwitchFullScreen) {
-  EXPECT_TRUE(IsBrowserFullscreenToggle({"F11"}));
-  EXPECT_TRUE(IsBrowserFullscreenToggle({"Enter", false, false, true}));
-  EXPECT_FALSE(IsBrowserFullscreenToggle({"Enter"}));
-  EXPECT_FALSE(IsBrowserFullscreenToggle({"F10"}));
+TEST(BrowserKeyMap, ThePagesOwnKeys) {
+  const std::pair<BrowserKey, BrowserHostKey> cases[] = {
+      {{"F11"}, BrowserHostKey::FullScreen},
+      {{"Enter", false, false, true}, BrowserHostKey::FullScreen},
+      {{"Pause"}, BrowserHostKey::Pause},
+      {{"F12"}, BrowserHostKey::Screenshot},
+      {{"PrintScreen"}, BrowserHostKey::Screenshot},
+      {{"Enter"}, BrowserHostKey::None},
+      {{"F10"}, BrowserHostKey::None},
+      {{"p"}, BrowserHostKey::None},
+  };
+  for (const auto& [press, host] : cases) EXPECT_EQ(BrowserHostKeyOf(press), host) << press.key;
 }
 
 }  // namespace
