@@ -43,6 +43,8 @@ bench:
 	bench/whole-run build/release/quimbarone-capture
 	bench/live-pacing build/release/quimbarone-pacing
 	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
+	@$(MAKE) --no-print-directory web
+	bench/web-page build/web build/release/quimbarone-capture
 
 assets:
 	@tools/install-deps assets
