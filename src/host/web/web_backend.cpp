@@ -139,7 +139,8 @@ class WebBackend : public Backend {
         std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
         rgba_[4 * i + 3] = 255;
       }
-      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight, static_cast<double>(held_.tick));
+      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight,
+                      static_cast<double>(held_.tick));
       return;
     }
     std::array<std::uint32_t, 256> colours;

@@ -33,18 +33,19 @@ mergeInto(LibraryManager.library, {
     Module.page.sound = {rate: rate, base: null, end: 0, playing: new Set(), overlap: 0, lag: null,
                          anchors: 0, cut: 0};
   },
-  // Each piece starts where the stream puts it. The stream is anchored anew a little ahead of the
-  // context's time when it falls behind it (the first piece; the page stalled while the context
-  // played on) or runs far ahead of it (the context stood still while the clock went on): the
-  // music then goes on with the picture, never twice over, and never lags it.
+  // Each piece starts where the stream puts it, the clock's present a margin ahead of the
+  // context's. The stream is anchored anew when it falls behind the context's time (the first
+  // piece; the page stalled while the context played on) or runs far ahead of it (the context
+  // stood still while the clock went on): the music then goes on with the picture, never twice
+  // over, and never trails it for long.
   quimbarone_sound_queue: function (samples, count, first, clockSeconds) {
     const sound = Module.page.sound;
     const context = Module.page.audio;
     if (!sound || !context) return;
-    const margin = 0.03, farAhead = 0.5;
+    const margin = 0.03, drift = 0.1;
     const now = context.currentTime;
     let at = sound.base === null ? -1 : sound.base + first / sound.rate;
-    if (at < now + 0.005 || at > now + farAhead) {
+    if (at < now + 0.005 || sound.base + clockSeconds - now > margin + drift) {
       for (const node of sound.playing) node.stop();
       sound.playing.clear();
       sound.base = now + margin - clockSeconds;
