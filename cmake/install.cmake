@@ -7,8 +7,8 @@ install(TARGETS quimbarone-capture RUNTIME DESTINATION bin)
 # The demo's place, and so the launcher's and the menu entry's text, is known only at install
 # time (cmake --install --prefix, CPack's staging). Debian puts a game's program in /usr/games:
 # so does an install into /usr, as the package's; any other prefix keeps it in bin/. Each
-# destination gets its own copies, so that installs side by side (the tests' scratch prefix and
-# a package's staging) never share one.
+# destination gets its own copies, removed once installed, so that installs side by side (the
+# tests' scratch prefix and a package's staging) never share one.
 install(CODE "set(demo \"$<TARGET_FILE:quimbarone>\")
 set(templates \"${CMAKE_SOURCE_DIR}/data\")
 set(configured \"${CMAKE_BINARY_DIR}/configured-at-install\")
@@ -31,6 +31,7 @@ set(LAUNCHER "\"${CMAKE_INSTALL_PREFIX}/libexec/quimbarone/quimbarone-launch\"")
 configure_file("${templates}/${id}.desktop.in" "${here}/${id}.desktop" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
      FILES "${here}/${id}.desktop")
+file(REMOVE_RECURSE "${here}")
 ]])
 
 foreach(size 48 64 128 256)
