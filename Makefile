@@ -27,8 +27,10 @@ run: release
 
 # A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
 # run once more: the window tests meet a window manager that, rarely, never maps the window.
-# The browser test needs the page; built after the debug build, as both may install packages.
+# The package test needs the release tree and the browser test the page; each is built after
+# the one before, as each may install packages.
 test: debug
+	@$(MAKE) --no-print-directory release
 	@$(MAKE) --no-print-directory web
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
 
