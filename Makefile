@@ -4,10 +4,16 @@ PREFIX ?= /usr/local
 
 .PHONY: run test web bench assets release debug install deb
 
+# The release tree is built with Debian's flags and all its hardening (Debian 12 leaves out
+# bindnow by default), as the package wants it.
+buildflags = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+hardened = -DCMAKE_CXX_FLAGS="$$($(buildflags) CPPFLAGS) $$($(buildflags) CXXFLAGS)" \
+	-DCMAKE_EXE_LINKER_FLAGS="$$($(buildflags) LDFLAGS)"
+
 # The two programs only: no test libraries needed.
 release:
 	@tools/install-deps build
-	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(hardened) >/dev/null
 	@cmake --build build/release -j$(JOBS) --target quimbarone quimbarone-capture
 
 debug:
@@ -21,8 +27,10 @@ run: release
 
 # A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
 # run once more: the window tests meet a window manager that, rarely, never maps the window.
-# The browser test needs the page; built after the debug build, as both may install packages.
+# The package test needs the release tree and the browser test the page; each is built after
+# the one before, as each may install packages.
 test: debug
+	@$(MAKE) --no-print-directory release
 	@$(MAKE) --no-print-directory web
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
 
@@ -37,7 +45,8 @@ web:
 
 bench:
 	@tools/install-deps bench
-	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUIMBARONE_BENCH=ON >/dev/null
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUIMBARONE_BENCH=ON $(hardened) \
+		>/dev/null
 	@cmake --build build/release -j$(JOBS)
 	./build/release/quimbarone-bench
 	bench/whole-run build/release/quimbarone-capture

@@ -1,24 +1,37 @@
 # cmake --install: the two programs and what makes them a desktop program (menu entry, icons,
-# metainfo, man pages, documentation with the asset licences). The paths are fixed below the
-# prefix because the launcher finds the demo relative to itself.
+# metainfo, man pages, documentation with the asset licences).
 set(QUIMBARONE_ID org.quimbarone.Quimbarone)
 
-install(TARGETS quimbarone quimbarone-capture RUNTIME DESTINATION bin)
-install(PROGRAMS data/quimbarone-launch DESTINATION libexec/quimbarone)
+install(TARGETS quimbarone-capture RUNTIME DESTINATION bin)
 
-# The menu entry names the launcher by its installed path, which is known only at install time
-# (cmake --install --prefix, CPack's staging). Each destination gets its own copy, so that
-# installs side by side (the tests' scratch prefix and a package's staging) never share one.
-install(CODE "set(desktop_template \"${CMAKE_SOURCE_DIR}/data/${QUIMBARONE_ID}.desktop.in\")
-set(desktop_entries \"${CMAKE_BINARY_DIR}/desktop-entries\")
-set(desktop_name ${QUIMBARONE_ID}.desktop)")
+# The demo's place, and so the launcher's and the menu entry's text, is known only at install
+# time (cmake --install --prefix, CPack's staging). Debian puts a game's program in /usr/games:
+# so does an install into /usr, as the package's; any other prefix keeps it in bin/. Each
+# destination gets its own copies, removed once installed, so that installs side by side (the
+# tests' scratch prefix and a package's staging) never share one.
+install(CODE "set(demo \"$<TARGET_FILE:quimbarone>\")
+set(templates \"${CMAKE_SOURCE_DIR}/data\")
+set(configured \"${CMAKE_BINARY_DIR}/configured-at-install\")
+set(id ${QUIMBARONE_ID})")
 install(CODE [[
-set(LAUNCHER "\"${CMAKE_INSTALL_PREFIX}/libexec/quimbarone/quimbarone-launch\"")
+set(demo_dir bin)
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(demo_dir games)
+endif()
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${demo_dir}" TYPE EXECUTABLE FILES "${demo}")
 string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(desktop_entry "${desktop_entries}/${destination}/${desktop_name}")
-configure_file("${desktop_template}" "${desktop_entry}" @ONLY)
+set(here "${configured}/${destination}")
+# The launcher is a shell script: its path of the demo is quoted for it.
+string(REPLACE "'" "'\\''" PROGRAM "${CMAKE_INSTALL_PREFIX}/${demo_dir}/quimbarone")
+set(PROGRAM "'${PROGRAM}'")
+configure_file("${templates}/quimbarone-launch.in" "${here}/quimbarone-launch" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/libexec/quimbarone" TYPE PROGRAM
+     FILES "${here}/quimbarone-launch")
+set(LAUNCHER "\"${CMAKE_INSTALL_PREFIX}/libexec/quimbarone/quimbarone-launch\"")
+configure_file("${templates}/${id}.desktop.in" "${here}/${id}.desktop" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
-     FILES "${desktop_entry}")
+     FILES "${here}/${id}.desktop")
+file(REMOVE_RECURSE "${here}")
 ]])
 
 foreach(size 48 64 128 256)
@@ -29,6 +42,8 @@ install(FILES data/${QUIMBARONE_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES data/quimbarone.6 DESTINATION share/man/man6)
 install(FILES data/quimbarone-capture.1 DESTINATION share/man/man1)
 install(FILES README.md DESTINATION share/doc/quimbarone)
+include(cmake/copyright.cmake)
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/quimbarone)
 install(FILES assets/README.md DESTINATION share/doc/quimbarone/assets)
 
 # The installed tree, its validators and the launcher, checked in a scratch prefix.
@@ -51,7 +66,8 @@ add_test(NAME Install.ManPagesAreClean
          COMMAND ${checks}/validate.sh man ${install_check}/share/man/man6/quimbarone.6
                  ${install_check}/share/man/man1/quimbarone-capture.1)
 add_test(NAME Install.LauncherRunsTheDemoInAPrivateDirectory
-         COMMAND ${checks}/launcher.sh ${install_check}/libexec/quimbarone/quimbarone-launch)
+         COMMAND ${checks}/launcher.sh ${install_check}/libexec/quimbarone/quimbarone-launch
+                 ${install_check}/bin/quimbarone)
 add_test(NAME Install.ScratchPrefixRemoved COMMAND ${CMAKE_COMMAND} -E rm -rf ${install_check})
 set_tests_properties(Install.IntoAScratchPrefix PROPERTIES FIXTURES_SETUP installed)
 set_tests_properties(Install.TreeAndCapture Install.ProgramsReportTheRelease

@@ -18,18 +18,25 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 # CPack stages the Debian package through DESTDIR with this prefix, so the menu entry, written
 # at install time, names the launcher at its place in the package.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Stripped in the staged tree, as Debian strips (cmake/package_staging.cmake).
+set(CPACK_QUIMBARONE_STRIP ${CMAKE_STRIP})
+set(CPACK_QUIMBARONE_ID ${QUIMBARONE_ID})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUIMBARONE_MAINTAINER})
+# A demo is Debian's section games, its program in /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # quimbarone-capture --video runs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_man_pages.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_staging.cmake)
 include(CPack)
 
+# The package is checked as make deb makes it: from the release tree, which make test builds
+# before it runs the tests.
+set(QUIMBARONE_PACKAGE_TREE ${CMAKE_SOURCE_DIR}/build/release CACHE PATH
+    "The release build that the package test packages")
 add_test(NAME Install.DebianPackage
          COMMAND ${CMAKE_SOURCE_DIR}/tests/install/debian_package.sh ${CMAKE_CPACK_COMMAND}
-                 ${CMAKE_BINARY_DIR} ${QUIMBARONE_ID} ${PROJECT_VERSION})
+                 ${QUIMBARONE_PACKAGE_TREE} ${QUIMBARONE_ID} ${PROJECT_VERSION})

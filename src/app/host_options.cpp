@@ -10,8 +10,8 @@ const char* const HostUsage =
     "  --help, -h      this text\n"
     "  --version       the version\n"
     "  --              the rest goes to the demo unchanged\n"
-    "Keys: Esc ends the demo through its contact screen (not during the fold wipes and the\n"
-    "finale); F11 or Alt+Enter switches full screen.\n"
+    "Keys: Esc ends the demo through its contact screen (not during the picture's fade to a\n"
+    "negative, the fold wipes and the finale); F11 or Alt+Enter switches full screen.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the current directory\n"
     "and deletes it again at once.\n";
 

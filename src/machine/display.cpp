@@ -42,7 +42,9 @@ void DisplayGraphicsMode() {
 }
 
 void ReportNoWindow(const std::string& why) {
-  std::fprintf(stderr, "cannot open a window: %s; quimbarone-capture renders without a display\n",
+  std::fprintf(stderr,
+               "quimbarone: cannot open a window: %s; quimbarone-capture renders without a "
+               "display\n",
                why.c_str());
   std::fflush(stderr);
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The tree that cmake --install made in PREFIX holds exactly the expected files, its menu entry
-# starts the installed launcher, its icons have their sizes, and the installed capture tool runs.
+# starts the installed launcher and the launcher the installed demo, its icons have their sizes,
+# and the installed capture tool runs.
 # Usage: installed_tree.sh PREFIX ID
 set -u
 prefix=$1 id=$2
@@ -17,6 +18,7 @@ libexec/quimbarone/quimbarone-launch
 share/applications/$id.desktop
 share/doc/quimbarone/README.md
 share/doc/quimbarone/assets/README.md
+share/doc/quimbarone/copyright
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
@@ -37,6 +39,8 @@ exec_line=$(grep '^Exec=' "$prefix/share/applications/$id.desktop")
 [ "$exec_line" = "Exec=\"$prefix/libexec/quimbarone/quimbarone-launch\"" ] ||
   fail "the menu entry does not start the installed launcher: $exec_line"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "the menu entry's icon is not $id"
+grep -qx "program='$prefix/bin/quimbarone'" "$prefix/libexec/quimbarone/quimbarone-launch" ||
+  fail "the launcher starts $(grep '^program=' "$prefix/libexec/quimbarone/quimbarone-launch")"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 for size in 48 64 128 256; do

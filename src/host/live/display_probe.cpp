@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +24,38 @@ constexpr const char* ProbeVariable = "QUIMBARONE_RENDERER_PROBE";
 
 bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-// Which display was tried, for the message when none opens.
-std::string NoDisplay() {
+// Whether SDL_VIDEODRIVER's list of drivers, as SDL reads it, names this one.
+bool Names(std::string_view drivers, std::string_view driver) {
+  while (!drivers.empty()) {
+    std::string_view name = drivers.substr(0, drivers.find(','));
+    drivers.remove_prefix(std::min(drivers.size(), name.size() + 1));
+    if (name.size() == driver.size() &&
+        std::equal(name.begin(), name.end(), driver.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Which display was tried, for the message when none opens: the ones the asked drivers use, or
+// by default the X display, and the Wayland one where it is set.
+std::string NoDisplay(std::string_view asked) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  std::string why =
-      x11 && *x11 ? std::string("display \"") + x11 + "\" does not open" : "DISPLAY is not set";
-  if (wayland && *wayland) why += std::string(", nor does Wayland display \"") + wayland + "\"";
+  bool waylandSet = wayland && *wayland;
+  bool tryWayland = asked.empty() ? waylandSet : Names(asked, "wayland");
+  bool tryX11 = asked.empty() || Names(asked, "x11") || !tryWayland;
+  std::string why;
+  if (tryX11) {
+    why = x11 && *x11 ? std::string("display \"") + x11 + "\" does not open" : "DISPLAY is not set";
+  }
+  if (tryWayland) {
+    if (!why.empty()) why += ", and ";
+    why += waylandSet ? std::string("Wayland display \"") + wayland + "\" does not open"
+                      : "WAYLAND_DISPLAY is not set";
+  }
   return why;
 }
 
@@ -72,10 +99,10 @@ std::string ProbeDisplay() {
     QuietStderr quiet;
     failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
   }
-  if (failed != 0) return NoDisplay() + " (" + SDL_GetError() + ")";
+  if (failed != 0) return NoDisplay(chosen ? asked : "") + " (" + SDL_GetError() + ")";
   if (!chosen && ShowsNothing(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return NoDisplay();
+    return NoDisplay("");
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #include "host/live/host_window.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <thread>
 
@@ -41,8 +42,9 @@ std::string HostWindow::Open() {
   SDL_Rect usable{};
   bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
   Size size{1280, 960};
-  if (options_.width > 0) {
-    size = {options_.width, options_.height};
+  Size asked{options_.width, options_.height};
+  if (asked.w > 0) {
+    size = knowDesktop ? ClampWindow(asked, usable.w, usable.h, {}) : asked;
   } else if (knowDesktop) {
     size = FitWindow(usable.w, usable.h, {});
   }
@@ -59,7 +61,7 @@ std::string HostWindow::Open() {
   }
   SDL_ShowWindow(window_);
   // Fitted even when it starts full screen: that is the size it comes back to.
-  if (options_.width == 0 && knowDesktop) {
+  if (knowDesktop) {
     // The decorations are known only once the window manager has framed the mapped window.
     SDL_PumpEvents();
     Decorations around{};
@@ -67,10 +69,17 @@ std::string HostWindow::Open() {
                                  &around.right) != 0) {
       around = {};
     }
-    Size fit = FitWindow(usable.w, usable.h, around);
+    Size fit = asked.w > 0 ? ClampWindow(asked, usable.w, usable.h, around)
+                           : FitWindow(usable.w, usable.h, around);
     if (fit.w != size.w || fit.h != size.h) SDL_SetWindowSize(window_, fit.w, fit.h);
     Point at = CentreWindow(usable.x, usable.y, usable.w, usable.h, fit, around);
     SDL_SetWindowPosition(window_, at.x, at.y);
+    if (asked.w > 0 && (fit.w != asked.w || fit.h != asked.h)) {
+      std::fprintf(
+          stderr,
+          "quimbarone: a %dx%d window does not fit the desktop (%dx%d): it opens at %dx%d\n",
+          asked.w, asked.h, usable.w, usable.h, fit.w, fit.h);
+    }
   }
   if (options_.fullscreen) SDL_SetWindowFullscreen(window_, FullScreen);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);

@@ -18,6 +18,10 @@ struct Decorations {
 // size that does, but never under 640x480.
 Size FitWindow(int usableW, int usableH, Decorations around);
 
+// The size asked for where it fits the usable area with the window's decorations, else the
+// largest 4:3 size that fits and is no larger than asked, but never under 640x480.
+Size ClampWindow(Size asked, int usableW, int usableH, Decorations around);
+
 // Where the window's inside goes so that it and its decorations are centred in the usable area
 // (x, y and its size), or kept at its top left when they are larger.
 struct Point {

@@ -122,21 +122,31 @@ TEST(LiveProgram, HelpVersionAndUsageErrorsEndAtOnceAndTouchNothing) {
   }
 }
 
-// With no display SDL would fall back to a driver that shows nothing; that is no display.
+// With no display SDL would fall back to a driver that shows nothing; that is no display. The
+// message names the displays that the asked drivers use.
 TEST(LiveProgram, WithoutADisplaySaysWhichAndEndsWithStatus1BeforeTheMusic) {
   struct Case {
-    std::optional<std::string> videoDriver, display;
-    std::string names;
+    std::optional<std::string> videoDriver, display, wayland;
+    std::string names, notNamed;
   };
-  for (const Case& c : std::vector<Case>{{std::nullopt, std::nullopt, "DISPLAY is not set"},
-                                         {std::nullopt, ":77", "display \":77\""},
-                                         {"x11", ":77", "display \":77\""},
-                                         {"no-such-driver", ":77", "display \":77\""}}) {
-    DemoRun run = StartDemo(
-        {}, {{"SDL_VIDEODRIVER", c.videoDriver}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", {}}});
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, std::nullopt, std::nullopt, "DISPLAY is not set", "Wayland"},
+           {std::nullopt, ":77", std::nullopt, "display \":77\"", "Wayland"},
+           {std::nullopt, ":77", "wayland-77",
+            "display \":77\" does not open, and Wayland display \"wayland-77\" does not open",
+            "not set"},
+           {"x11", ":77", "wayland-77", "display \":77\"", "Wayland"},
+           {"no-such-driver", ":77", std::nullopt, "display \":77\"", "Wayland"},
+           {"wayland", ":77", "wayland-77", "Wayland display \"wayland-77\" does not open", ":77"},
+           {"Wayland", ":77", std::nullopt, "WAYLAND_DISPLAY is not set", ":77"},
+       }) {
+    DemoRun run = StartDemo({}, {{"SDL_VIDEODRIVER", c.videoDriver},
+                                 {"DISPLAY", c.display},
+                                 {"WAYLAND_DISPLAY", c.wayland}});
     EXPECT_EQ(run.status, 1) << c.names;
-    EXPECT_EQ(run.errors.rfind("cannot open a window: ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.rfind("quimbarone: cannot open a window: ", 0), 0u) << run.errors;
     EXPECT_NE(run.errors.find(c.names), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(c.notNamed), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("quimbarone-capture renders without a display"), std::string::npos);
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_FALSE(run.leftovers) << "no \"$$$\"";
@@ -225,18 +235,43 @@ TEST(LiveWindow, EscAfterAStormOfF11EndsTheDemoThroughItsContactScreen) {
   EXPECT_LT(run.seconds, 15.0) << "ended by Esc, not by the demo's own end";
 }
 
-TEST(LiveWindow, StartsAtTheSizeAskedFor) {
-  VirtualDesktop desktop(1920, 1080, true);
-  ASSERT_NE(desktop.Display(), "");
-  VirtualDesktop::Geometry g;
-  StartDemo({"--window", "800x600", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
-            [&] {
-              desktop.Window();
-              Wait(milliseconds(500));
-              g = desktop.Window();
-            });
-  EXPECT_EQ(g.w, 800);
-  EXPECT_EQ(g.h, 600);
+// A size asked for that the desktop cannot hold, title bar included, shrinks to the largest 4:3
+// that it can, and the program says so.
+TEST(LiveWindow, StartsAtTheSizeAskedForOrTheLargestThatFits) {
+  struct Case {
+    int screenW, screenH;
+    std::string asked;
+    int w, h;  // 0: at most the screen with the frame, at 4:3
+  };
+  for (const Case& c :
+       std::vector<Case>{{1920, 1080, "800x600", 800, 600}, {1024, 600, "4000x3000", 0, 0}}) {
+    VirtualDesktop desktop(c.screenW, c.screenH, true);
+    ASSERT_NE(desktop.Display(), "");
+    VirtualDesktop::Geometry g;
+    DemoRun run = StartDemo({"--window", c.asked, "s"},
+                            {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+                              desktop.Window();
+                              Wait(milliseconds(500));
+                              g = desktop.Window();
+                            });
+    if (c.w > 0) {
+      EXPECT_EQ(g.w, c.w);
+      EXPECT_EQ(g.h, c.h);
+      EXPECT_EQ(run.errors, "");
+      continue;
+    }
+    EXPECT_GT(g.top, 0) << "framed by the window manager";
+    EXPECT_GE(g.x - g.left, 0);
+    EXPECT_GE(g.y - g.top, 0);
+    EXPECT_LE(g.x + g.w + g.right, c.screenW);
+    EXPECT_LE(g.y + g.h + g.bottom, c.screenH);
+    EXPECT_EQ(g.w * 3, g.h * 4);
+    EXPECT_GT(g.h, c.screenH - 100) << "as large as fits";
+    std::string said = "quimbarone: a " + c.asked + " window does not fit the desktop (" +
+                       std::to_string(c.screenW) + "x" + std::to_string(c.screenH) +
+                       "): it opens at " + std::to_string(g.w) + "x" + std::to_string(g.h) + "\n";
+    EXPECT_EQ(run.errors, said);
+  }
 }
 
 }  // namespace

@@ -28,6 +28,27 @@ TEST(WindowSize, PrefersTheFullSizeElseTheLargest4To3ThatFitsWithItsDecorations)
   }
 }
 
+TEST(WindowSize, KeepsTheSizeAskedForWhereItFitsElseTheLargest4To3NoLargerThanAsked) {
+  struct Case {
+    Size asked;
+    int usableW, usableH;
+    Decorations around;
+    Size clamped;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{800, 600}, 1920, 1080, {30, 1, 1, 1}, {800, 600}},
+           {{1000, 600}, 1002, 631, {30, 1, 1, 1}, {1000, 600}},
+           {{4000, 3000}, 1024, 600, {30, 1, 1, 1}, {756, 567}},
+           {{1000, 600}, 1000, 630, {30, 1, 1, 1}, {796, 597}},
+           {{2000, 500}, 1920, 1080, {0, 0, 0, 0}, {664, 498}},
+           {{4000, 3000}, 640, 400, {20, 0, 0, 0}, {640, 480}},
+       }) {
+    Size s = ClampWindow(c.asked, c.usableW, c.usableH, c.around);
+    EXPECT_EQ(s.w, c.clamped.w) << c.asked.w << "x" << c.asked.h << " on " << c.usableW;
+    EXPECT_EQ(s.h, c.clamped.h) << c.asked.w << "x" << c.asked.h << " on " << c.usableW;
+  }
+}
+
 TEST(WindowSize, CentresTheFramedWindowInTheUsableArea) {
   Decorations around{29, 1, 1, 1};
   Point p = CentreWindow(0, 0, 1366, 768, {984, 738}, around);
