@@ -1,12 +1,13 @@
 // quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
 // seen and heard: one PNG per tick, the music as a WAV, a timeline of the run, and on request a
 // video made of them as the run goes.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,19 +15,37 @@
 #include "capture/capture_run.h"
 #include "capture/options.h"
 #include "capture/output_file.h"
+#include "capture/video.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
+// What is wrong with --video FILE before anything runs, or "".
+std::string VideoFileProblem(const fs::path& video) {
+  std::error_code error;
+  if (fs::is_directory(video, error)) {
+    return "--video takes a file, and " + video.string() + " is a directory";
   }
-  return false;
+  fs::path folder = video.parent_path().empty() ? "." : video.parent_path();
+  if (!fs::is_directory(folder, error)) {
+    return "--video " + video.string() + ": there is no directory " + folder.string();
+  }
+  if (FindFfmpeg().empty()) return "--video needs ffmpeg on PATH";
+  return "";
+}
+
+// Holds OUTDIR for the run: a second run into it would remove and overwrite this one's frames.
+// The second fails at once rather than waiting, as waiting would only have it replace what the
+// first has just made. Where the file system has no such locks, a run goes on without one.
+bool LockOutputDirectory(const fs::path& out, int& fd) {
+  fd = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return false;
+    if (errno != EINTR) break;
+  }
+  return true;
 }
 
 bool IsFrameStem(const std::string& stem) {
@@ -67,8 +86,9 @@ int main(int argc, char** argv) {
     std::printf("quimbarone-capture %s\n", QUIMBARONE_VERSION);
     return 0;
   }
-  if (!options.video.empty() && !OnPath("ffmpeg")) {
-    Say("--video needs ffmpeg on PATH");
+  if (std::string problem = options.video.empty() ? "" : VideoFileProblem(options.video);
+      !problem.empty()) {
+    Say(problem);
     return 2;
   }
   fs::path frames = options.out / "frames";
@@ -79,10 +99,20 @@ int main(int argc, char** argv) {
         error.message());
     return 1;
   }
+  int lock = -1;  // closed with the process
+  if (!LockOutputDirectory(options.out, lock)) {
+    Say("another capture is writing to " + options.out.string());
+    return 1;
+  }
   if (options.frames) {
     if (int removed = RemoveOldFrames(frames)) {
       Say("removed " + std::to_string(removed) + " frames of an earlier run from " +
           frames.string());
+    }
+  }
+  if (!options.video.empty()) {
+    for (const std::string& name : RemoveLeftoversOf(options.video)) {
+      Say("removed " + name + ", left by an earlier run");
     }
   }
   return RunCapture(std::move(options));

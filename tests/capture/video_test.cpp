@@ -136,6 +136,50 @@ TEST(CaptureVideo, MkvGraphicsFramesDecodeToTheLatchedPixels) {
   }
 }
 
+TEST(CaptureVideo, EachContainerGetsItsCodecsWithinABound) {
+  struct Case {
+    std::string file, video, audio;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"v.MOV", "h264", "aac"}, {"v.m4v", "h264", "aac"}, {"v.webm", "vp9", "opus"}}) {
+    TempDirectory out;
+    fs::path video = out.path / c.file;
+    BackgroundProcess run({CAPTURE_TOOL, "--no-frames", "--ticks", "1-20", "--video",
+                           video.string(), (out.path / "capture").string()},
+                          out.path);
+    ProcessResult result = run.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(result.status, 0) << c.file << "\n" << result.err;
+    std::string probe = Probe(video, "stream=codec_type,codec_name,nb_read_frames");
+    EXPECT_NE(probe.find("codec_name=" + c.video + "|codec_type=video"), std::string::npos)
+        << probe;
+    EXPECT_EQ(Field(probe, "video", "nb_read_frames"), 20) << probe;
+    EXPECT_NE(probe.find("codec_name=" + c.audio + "|codec_type=audio"), std::string::npos)
+        << probe;
+  }
+}
+
+TEST(CaptureVideo, ARunThatGivesTheVideoNoFrameFailsAndLeavesNone) {
+  // 35 ticks last 0.499 s: no frame at one a second. A run that ends before the range begins.
+  for (const std::vector<std::string>& c : std::vector<std::vector<std::string>>{
+           {"--fps", "1", "--ticks", "1-35"}, {"--key", "esc@5", "--ticks", "900-1000"}}) {
+    TempDirectory out;
+    fs::path video = out.path / "fx.mp4";
+    std::vector<std::string> options{"--no-frames", "--video", video.string()};
+    options.insert(options.end(), c.begin(), c.end());
+    ProcessResult run = Capture(out, options);
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(c) << run.err;
+    EXPECT_NE(run.err.find("no frames for " + video.string()), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(video));
+  }
+  // 36 last 0.514 s: one.
+  TempDirectory out;
+  fs::path video = out.path / "fx.mp4";
+  ProcessResult run =
+      Capture(out, {"--no-frames", "--fps", "1", "--ticks", "1-36", "--video", video.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Field(Probe(video, "stream=codec_type,nb_read_frames"), "video", "nb_read_frames"), 1);
+}
+
 TEST(CaptureVideo, HoldsEveryTicksFrameOrItsLengthAtAnotherRate) {
   struct Case {
     std::string ticks;
