@@ -64,45 +64,60 @@ std::vector<double> To320x200(const unsigned char* rgb, int width, int height) {
   return out;
 }
 
+// The mean difference, in levels, between a video's 16 frames from tick first on, brought back
+// to 320x200, and the PNG frames of the same ticks.
+double MeanError(const fs::path& video, const fs::path& pngs, int first) {
+  std::string frames = DecodeRgb(video);
+  std::size_t frameBytes = 960 * 720 * 3;
+  if (frames.size() != 16 * frameBytes) {
+    ADD_FAILURE() << video << " holds " << frames.size() / frameBytes << " frames";
+    return 1e9;
+  }
+  double error = 0;
+  for (int i = 0; i < 16; ++i) {
+    std::string png = DecodeRgb(pngs / (Tick(first + i) + ".png"));
+    if (png.size() != 320u * 200 * 3) {
+      ADD_FAILURE() << "tick " << first + i << " is no graphics tick";
+      return 1e9;
+    }
+    std::vector<double> shown =
+        To320x200(reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
+    for (std::size_t v = 0; v < shown.size(); ++v) {
+      error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
+    }
+  }
+  error /= 16.0 * 320 * 200 * 3;
+  std::printf("%s from tick %d: mean error %.2f levels\n", video.filename().c_str(), first, error);
+  return error;
+}
+
 ProcessResult Capture(const TempDirectory& out, std::vector<std::string> options) {
   options.insert(options.begin(), CAPTURE_TOOL);
   options.push_back((out.path / "capture").string());
   return RunProcess(options, out.path);
 }
 
-TEST(CaptureVideo, Mp4ShowsTheFramesColoursWithinThreeLevels) {
+TEST(CaptureVideo, Mp4AndWebmShowTheFramesColoursWithinThreeLevels) {
   TempDirectory out;
-  fs::path video = out.path / "demo.mp4";
   // The picture slide's first ticks and the ripple's: palette art with many shades.
-  for (const char* ticks : {"590-605", "1400-1415"}) {
-    ProcessResult run = Capture(out, {"--ticks", ticks, "--video", video.string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::string probe = Probe(video, "stream=codec_type,width,height,pix_fmt,sample_rate");
-    EXPECT_NE(probe.find("codec_type=video|width=960|height=720|pix_fmt=yuv420p"),
-              std::string::npos)
-        << probe;
-    EXPECT_EQ(Field(probe, "audio", "sample_rate"), 48000) << probe;
-    // The index comes first, for playing while loading.
-    std::string bytes = ReadText(video);
-    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
-
-    std::string frames = DecodeRgb(video);
-    std::size_t frameBytes = 960 * 720 * 3;
-    ASSERT_EQ(frames.size(), 16 * frameBytes);
-    int first = std::atoi(ticks);
-    double error = 0;
-    for (int i = 0; i < 16; ++i) {
-      std::string png = DecodeRgb(out.path / "capture" / "frames" / (Tick(first + i) + ".png"));
-      ASSERT_EQ(png.size(), 320u * 200 * 3);
-      std::vector<double> shown = To320x200(
-          reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
-      for (std::size_t v = 0; v < shown.size(); ++v) {
-        error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
+  for (const char* name : {"demo.mp4", "demo.webm"}) {
+    for (const char* ticks : {"590-605", "1400-1415"}) {
+      fs::path video = out.path / name;
+      ProcessResult run = Capture(out, {"--ticks", ticks, "--video", video.string()});
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::string probe = Probe(video, "stream=codec_type,width,height,pix_fmt,sample_rate");
+      EXPECT_NE(probe.find("codec_type=video|width=960|height=720|pix_fmt=yuv420p"),
+                std::string::npos)
+          << probe;
+      EXPECT_EQ(Field(probe, "audio", "sample_rate"), 48000) << probe;
+      if (video.extension() == ".mp4") {
+        // The index comes first, for playing while loading.
+        std::string bytes = ReadText(video);
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
       }
+      EXPECT_LT(MeanError(video, out.path / "capture" / "frames", std::atoi(ticks)), 3.0)
+          << name << " " << ticks;
     }
-    error /= 16.0 * 320 * 200 * 3;
-    EXPECT_LT(error, 3.0) << ticks;
-    std::printf("ticks %s: mean error %.2f levels\n", ticks, error);
   }
 }
 
