@@ -3,6 +3,7 @@
 // video made of them as the run goes.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,18 +36,51 @@ std::string VideoFileProblem(const fs::path& video) {
   return "";
 }
 
-// Holds OUTDIR for the run: a second run into it would remove and overwrite this one's frames.
-// The second fails at once rather than waiting, as waiting would only have it replace what the
-// first has just made. Where the file system has no such locks, a run goes on without one.
-bool LockOutputDirectory(const fs::path& out, int& fd) {
-  fd = open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) break;
+// Holds OUTDIR for the run, through a hidden file in it that is removed at the end: a second run
+// into it would remove and overwrite this one's frames. (A lock on the directory itself would
+// meet the music's lock on the current directory, which OUTDIR may be.) The second run fails at
+// once rather than waiting, as waiting would only have it replace what the first has just made.
+// Where the file system has no such locks, a run goes on without one.
+class OutputLock {
+ public:
+  explicit OutputLock(const fs::path& out) : path_(out / ".capture-lock") {}
+  ~OutputLock() {
+    if (fd_ < 0) return;
+    unlink(path_.c_str());
+    close(fd_);
   }
-  return true;
-}
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+  // False while another run holds it.
+  bool Take() {
+    for (;;) {
+      int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) return true;  // the run's own writes say what is wrong
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+          close(fd);
+          return false;
+        }
+        fd_ = fd;
+        return true;
+      }
+      // The run before may have removed it between the open and the lock.
+      struct stat held {
+      }, named{};
+      if (fstat(fd, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return true;
+      }
+      close(fd);
+    }
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
 
 bool IsFrameStem(const std::string& stem) {
   return stem.size() == 6 && stem.find_first_not_of("0123456789") == std::string::npos;
@@ -99,8 +133,8 @@ int main(int argc, char** argv) {
         error.message());
     return 1;
   }
-  int lock = -1;  // closed with the process
-  if (!LockOutputDirectory(options.out, lock)) {
+  OutputLock lock(options.out);
+  if (!lock.Take()) {
     Say("another capture is writing to " + options.out.string());
     return 1;
   }
