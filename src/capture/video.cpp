@@ -56,14 +56,19 @@ std::vector<std::string> CodecArguments(Container container) {
   return args;
 }
 
-timespec Moment(const struct stat& status) { return status.st_mtim; }
+// Whether ffmpeg wrote to the file between the two looks at it.
+bool Changed(const struct stat& before, const struct stat& now) {
+  return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+}
 
 // The last line of what ffmpeg wrote, without its end of line.
 std::string LastLine(const std::string& text) {
   std::size_t end = text.find_last_not_of("\r\n ");
   if (end == std::string::npos) return "";
   std::size_t start = text.find_last_of("\r\n", end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+  start = start == std::string::npos ? 0 : start + 1;
+  return text.substr(start, end + 1 - start);
 }
 
 void CloseIfOpen(int& fd) {
@@ -285,8 +290,7 @@ std::string VideoEncoder::Finish() {
     }
     struct stat now {};
     fstat(lock_, &now);
-    if (now.st_size != written.st_size || Moment(now).tv_sec != Moment(written).tv_sec ||
-        Moment(now).tv_nsec != Moment(written).tv_nsec) {
+    if (Changed(written, now)) {
       written = now;
       changed = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - changed >= FfmpegPatience) {

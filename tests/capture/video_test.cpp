@@ -19,11 +19,12 @@ std::string Tick(std::int64_t tick) {
   return name;
 }
 
-// Every frame of a video or picture, decoded by ffmpeg to RGB.
+// Every frame of a video or picture, decoded by ffmpeg to RGB, each once: WebM's millisecond
+// times would otherwise make ffmpeg repeat one for an even rate.
 std::string DecodeRgb(const fs::path& file) {
-  ProcessResult decoded = RunProcess(
-      {"ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-      "/");
+  ProcessResult decoded = RunProcess({"ffmpeg", "-v", "error", "-i", file.string(), "-fps_mode",
+                                      "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                                     "/");
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   return decoded.out;
 }
