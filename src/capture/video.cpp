@@ -46,9 +46,10 @@ std::vector<std::string> CodecArguments(Container container) {
       args.insert(args.end(), {"-c:a", "aac", "-b:a", "160k", "-movflags", "+faststart"});
       return args;
     case Container::WebM:
-      // VP9's default settings take seven times the run's length; these, about a third of it.
+      // VP9's default settings take seven times the run's length; its realtime mode, with rows in
+      // parallel, between a quarter and a third of it, and a mean error near H.264's.
       args = {"-c:v",    "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-              "-row-mt", "1",          "-crf",      "20",       "-b:v",      "0"};
+              "-row-mt", "1",          "-crf",      "32",       "-b:v",      "0"};
       args.insert(args.end(), Bt709.begin(), Bt709.end());
       args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
       return args;
