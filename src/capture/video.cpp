@@ -1,10 +1,5 @@
 #include "capture/video.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -61,20 +56,6 @@ std::vector<std::string> CodecArguments(Container container) {
 bool Changed(const struct stat& before, const struct stat& now) {
   return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
          now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
-}
-
-// The last line of what ffmpeg wrote, without its end of line.
-std::string LastLine(const std::string& text) {
-  std::size_t end = text.find_last_not_of("\r\n ");
-  if (end == std::string::npos) return "";
-  std::size_t start = text.find_last_of("\r\n", end);
-  start = start == std::string::npos ? 0 : start + 1;
-  return text.substr(start, end + 1 - start);
-}
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
 }
 
 }  // namespace
@@ -157,134 +138,46 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
   // "file:" keeps ffmpeg from taking the name for a protocol; the temporary name keeps the
   // extension, by which ffmpeg picks the container.
   args.push_back("file:" + temporary_.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // Sockets rather than pipes: a send to an ffmpeg that has gone returns an error instead of
-  // raising SIGPIPE, and one that is not taken can give up.
-  int frames[2] = {-1, -1}, sound[2] = {-1, -1}, messages[2] = {-1, -1};
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  bool opened =
-      null >= 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, frames) == 0 &&
-      (soundRate == 0 || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sound) == 0) &&
-      pipe2(messages, O_CLOEXEC) == 0;
-  int error = errno;
-  pid_t parent = getpid();
-  pid_t child = opened ? fork() : -1;
-  if (child == 0) {
-    // Only what is safe between fork and exec. ffmpeg dies with the thread that started it, even
-    // killed, and is in a group of its own, so that a Ctrl-C at the terminal reaches only the
-    // tool, which stops it itself.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
-    setpgid(0, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Out of the way of the numbers they go to first.
-    int in = fcntl(frames[0], F_DUPFD, 10), out = fcntl(null, F_DUPFD, 10);
-    int err = fcntl(messages[1], F_DUPFD, 10);
-    int music = soundRate > 0 ? fcntl(sound[0], F_DUPFD, 10) : -1;
-    if (in < 0 || out < 0 || err < 0 || (soundRate > 0 && music < 0) || dup2(in, 0) < 0 ||
-        dup2(out, 1) < 0 || dup2(err, 2) < 0 || (music >= 0 && dup2(music, 3) < 0)) {
-      _exit(127);
-    }
-    execve(program.c_str(), argv.data(), environ);
-    _exit(127);
-  }
-  if (child < 0 && opened) error = errno;
-  for (int fd : {null, frames[0], sound[0], messages[1]}) {
-    if (fd >= 0) close(fd);
-  }
-  frames_ = frames[1];
-  sound_ = sound[1];
-  if (child < 0) {
-    CloseIfOpen(messages[0]);
+  if (int error = ffmpeg_.Start(program, std::move(args), soundRate > 0); error != 0) {
+    std::string failure = Failed(std::string("cannot start ffmpeg: ") + std::strerror(error));
     Abort();
-    return Failed(std::string("cannot start ffmpeg: ") + std::strerror(error));
+    return failure;
   }
-  child_ = child;
-  // Signals go to the main thread, whose clock turns them into the program's exit.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
-  reading_ = true;
-  reader_ = std::thread(&VideoEncoder::ReadMessages, this, messages[0]);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return "";
 }
 
-void VideoEncoder::ReadMessages(int fd) {
-  char buffer[512];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    std::lock_guard hold(messagesLock_);
-    messages_.append(buffer, static_cast<std::size_t>(got));
-    // Its last lines are what tell.
-    if (messages_.size() > 8192) messages_.erase(0, messages_.size() - 4096);
+std::string VideoEncoder::Send(int input, const void* data, std::size_t size, const char* what) {
+  switch (ffmpeg_.Send(input, data, size, FfmpegPatience, stop_)) {
+    case ChildProcess::Sent::All:
+    case ChildProcess::Sent::Stopped:  // stopped, not failed
+      return "";
+    case ChildProcess::Sent::Stalled:
+      return Failed("ffmpeg took no " + std::string(what) + " for " +
+                    std::to_string(FfmpegPatience.count()) + " s");
+    case ChildProcess::Sent::Gone: break;
   }
-  close(fd);
-  std::lock_guard hold(messagesLock_);
-  reading_ = false;
-  messagesEnded_.notify_all();
-}
-
-std::string VideoEncoder::Send(int fd, const void* data, std::size_t size, const char* what) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  auto taken = std::chrono::steady_clock::now();
-  while (size > 0) {
-    ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) {
-      bytes += sent;
-      size -= static_cast<std::size_t>(sent);
-      taken = std::chrono::steady_clock::now();
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (stop_()) return "";  // stopped, not failed
-      if (std::chrono::steady_clock::now() - taken >= FfmpegPatience) {
-        return Failed("ffmpeg took no " + std::string(what) + " for " +
-                      std::to_string(FfmpegPatience.count()) + " s");
-      }
-      // Often enough to see a signal promptly.
-      pollfd ready{fd, POLLOUT, 0};
-      poll(&ready, 1, 100);
-      continue;
-    }
-    return Failed("ffmpeg stopped taking " + std::string(what));
-  }
-  return "";
+  return Failed("ffmpeg stopped taking " + std::string(what));
 }
 
 std::string VideoEncoder::SendFrame(std::span<const std::uint8_t> frame) {
-  return Send(frames_, frame.data(), frame.size(), "frames");
+  return Send(0, frame.data(), frame.size(), "frames");
 }
 
 std::string VideoEncoder::SendSound(std::span<const std::int16_t> samples) {
-  return Send(sound_, samples.data(), samples.size_bytes(), "sound");
+  return Send(3, samples.data(), samples.size_bytes(), "sound");
 }
 
-void VideoEncoder::EndSound() { CloseIfOpen(sound_); }
+void VideoEncoder::EndSound() { ffmpeg_.CloseInput(3); }
 
 std::string VideoEncoder::Finish() {
-  CloseIfOpen(frames_);
-  CloseIfOpen(sound_);
+  ffmpeg_.CloseInput(0);
+  ffmpeg_.CloseInput(3);
   int status = 0;
   // ffmpeg still encodes what it has taken; it is stuck only once the video stops changing.
   struct stat written {};
   fstat(lock_, &written);
   auto changed = std::chrono::steady_clock::now();
-  for (;;) {
-    pid_t done = waitpid(child_, &status, WNOHANG);
-    if (done == child_) break;
-    if (done < 0 && errno != EINTR) {
-      std::string error = Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
-      Abort();
-      return error;
-    }
+  while (!ffmpeg_.Exited(status)) {
     if (stop_()) {
       Abort();
       return "";
@@ -304,7 +197,11 @@ std::string VideoEncoder::Finish() {
     timespec pause{0, 10'000'000};
     nanosleep(&pause, nullptr);
   }
-  child_ = -1;
+  if (status == -1) {
+    std::string error = Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+    Abort();
+    return error;
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string error = Failed(
         WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
@@ -323,27 +220,16 @@ std::string VideoEncoder::Finish() {
 }
 
 void VideoEncoder::Abort() {
-  if (child_ > 0) {
-    kill(child_, SIGKILL);
-    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-  }
-  // Its standard error has closed with it.
-  if (reader_.joinable()) reader_.join();
-  CloseIfOpen(frames_);
-  CloseIfOpen(sound_);
+  ffmpeg_.Kill();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
-  CloseIfOpen(lock_);
+  if (lock_ >= 0) close(lock_);
+  lock_ = -1;
 }
 
 std::string VideoEncoder::Failed(const std::string& what) {
   std::string failure = "cannot make " + file_.string() + ": " + what;
-  // Whatever it was doing, ffmpeg has failed: once it has gone, all it said has been read.
-  if (child_ > 0) kill(child_, SIGKILL);
-  std::unique_lock hold(messagesLock_);
-  messagesEnded_.wait_for(hold, std::chrono::seconds(5), [&] { return !reading_; });
-  std::string last = LastLine(messages_);
+  // Whatever it was doing, ffmpeg has failed.
+  std::string last = ffmpeg_.LastMessage();
   return last.empty() ? failure : failure + ": ffmpeg: " + last;
 }

@@ -1,16 +1,13 @@
 #pragma once
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
+
+#include "capture/child_process.h"
 
 // The containers a video is made in, by the file's extension in any case: .mp4, .m4v and .mov
 // hold H.264 and AAC, .mkv lossless FFV1 and FLAC, .webm VP9 and Opus.
@@ -42,8 +39,8 @@ std::filesystem::path FindFfmpeg();
 // ffmpeg making the video as the run goes: it reads the frames, raw as video_pixels.h makes
 // them, on its standard input and the music as 16-bit samples on descriptor 3, and writes under a
 // temporary name, locked while it is written, that is renamed once the video is complete. It
-// dies with the thread that starts it. Each method returns "" or what went wrong, with ffmpeg's
-// own last message when it has one.
+// dies with the thread that starts it (child_process.h). Each method returns "" or what went wrong,
+// with ffmpeg's own last message when it has one.
 class VideoEncoder {
  public:
   // A send or a wait gives up once stop says so, which is no failure.
@@ -54,7 +51,7 @@ class VideoEncoder {
 
   // soundRate 0: a video without sound. fps 0: the display's rate.
   std::string Start(const std::filesystem::path& file, int fps, int soundRate);
-  bool Started() const { return child_ > 0; }
+  bool Started() const { return ffmpeg_.Running(); }
   // From one thread, in tick order.
   std::string SendFrame(std::span<const std::uint8_t> frame);
   // From another.
@@ -67,19 +64,12 @@ class VideoEncoder {
   void Abort();
 
  private:
-  std::string Send(int fd, const void* data, std::size_t size, const char* what);
+  std::string Send(int input, const void* data, std::size_t size, const char* what);
   std::string Failed(const std::string& what);
-  void ReadMessages(int fd);
 
   std::function<bool()> stop_;
   std::filesystem::path file_, temporary_;
   Container container_{};
-  pid_t child_ = -1;
-  int frames_ = -1, sound_ = -1, lock_ = -1;
-  // What ffmpeg writes on its standard error, the last part of it, read as it comes.
-  std::thread reader_;
-  std::mutex messagesLock_;
-  std::condition_variable messagesEnded_;
-  bool reading_ = false;
-  std::string messages_;
+  ChildProcess ffmpeg_;
+  int lock_ = -1;
 };
