@@ -1,12 +1,14 @@
 // quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
 // seen and heard: one PNG per tick, the music as a WAV, a timeline of the run, and on request a
 // video made of them as the run goes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,20 +16,71 @@
 #include "capture/capture_run.h"
 #include "capture/options.h"
 #include "capture/output_file.h"
+#include "capture/video.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return true;
+// What is wrong with --video FILE before anything runs, or "".
+std::string VideoFileProblem(const fs::path& video) {
+  std::error_code error;
+  if (fs::is_directory(video, error)) {
+    return "--video takes a file, and " + video.string() + " is a directory";
   }
-  return false;
+  fs::path folder = video.parent_path().empty() ? "." : video.parent_path();
+  if (!fs::is_directory(folder, error)) {
+    return "--video " + video.string() + ": there is no directory " + folder.string();
+  }
+  if (FindFfmpeg().empty()) return "--video needs ffmpeg on PATH";
+  return "";
 }
+
+// Holds OUTDIR for the run, through a hidden file in it that is removed at the end: a second run
+// into it would remove and overwrite this one's frames. (A lock on the directory itself would
+// meet the music's lock on the current directory, which OUTDIR may be.) The second run fails at
+// once rather than waiting, as waiting would only have it replace what the first has just made.
+// Where the file system has no such locks, a run goes on without one.
+class OutputLock {
+ public:
+  explicit OutputLock(const fs::path& out) : path_(out / ".capture-lock") {}
+  ~OutputLock() {
+    if (fd_ < 0) return;
+    unlink(path_.c_str());
+    close(fd_);
+  }
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+  // False while another run holds it.
+  bool Take() {
+    for (;;) {
+      int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) return true;  // the run's own writes say what is wrong
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+          close(fd);
+          return false;
+        }
+        fd_ = fd;
+        return true;
+      }
+      // The run before may have removed it between the open and the lock.
+      struct stat held {
+      }, named{};
+      if (fstat(fd, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        fd_ = fd;
+        return true;
+      }
+      close(fd);
+    }
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
 
 bool IsFrameStem(const std::string& stem) {
   return stem.size() == 6 && stem.find_first_not_of("0123456789") == std::string::npos;
@@ -67,8 +120,9 @@ int main(int argc, char** argv) {
     std::printf("quimbarone-capture %s\n", QUIMBARONE_VERSION);
     return 0;
   }
-  if (!options.video.empty() && !OnPath("ffmpeg")) {
-    Say("--video needs ffmpeg on PATH");
+  if (std::string problem = options.video.empty() ? "" : VideoFileProblem(options.video);
+      !problem.empty()) {
+    Say(problem);
     return 2;
   }
   fs::path frames = options.out / "frames";
@@ -79,10 +133,20 @@ int main(int argc, char** argv) {
         error.message());
     return 1;
   }
+  OutputLock lock(options.out);
+  if (!lock.Take()) {
+    Say("another capture is writing to " + options.out.string());
+    return 1;
+  }
   if (options.frames) {
     if (int removed = RemoveOldFrames(frames)) {
       Say("removed " + std::to_string(removed) + " frames of an earlier run from " +
           frames.string());
+    }
+  }
+  if (!options.video.empty()) {
+    for (const std::string& name : RemoveLeftoversOf(options.video)) {
+      Say("removed " + name + ", left by an earlier run");
     }
   }
   return RunCapture(std::move(options));

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <csignal>
 
-FramePipeline::FramePipeline(Step work, Step inOrder, std::function<bool()> stop)
-    : work_(std::move(work)), inOrder_(std::move(inOrder)), stop_(std::move(stop)) {
+FramePipeline::FramePipeline(Step work, Step inOrder)
+    : work_(std::move(work)), inOrder_(std::move(inOrder)) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   // A few frames beyond one per thread keep the workers busy while the oldest is handed on.
   slots_.resize(threads + 4);
@@ -23,11 +23,8 @@ FramePipeline::~FramePipeline() { Abort(); }
 
 void FramePipeline::Submit(const LatchedFrame& latched) {
   std::unique_lock lock(mutex_);
-  // Now and then, to see a signal.
-  while (submitted_ - handedOn_ == slots_.size() && !stopping_) {
-    changed_.wait_for(lock, std::chrono::milliseconds(50));
-    if (stop_()) return;
-  }
+  // The steps never wait for ever, so neither does this.
+  changed_.wait(lock, [&] { return submitted_ - handedOn_ < slots_.size() || stopping_; });
   if (stopping_ || !failure_.empty()) return;
   CapturedFrame& frame = slots_[submitted_ % slots_.size()].frame;
   lock.unlock();
@@ -80,11 +77,10 @@ void FramePipeline::Finish(const std::function<void(std::int64_t)>& progress) {
     finishing_ = true;
     changed_.notify_all();
     while (handedOn_ < submitted_ && !stopping_) {
-      // Now and then, to show progress and to see a signal.
+      // Now and then, to show progress.
       changed_.wait_for(lock, std::chrono::milliseconds(50));
       std::int64_t count = static_cast<std::int64_t>(handedOn_);
       lock.unlock();
-      if (stop_()) return;
       progress(count);
       lock.lock();
     }
@@ -116,9 +112,4 @@ void FramePipeline::Stop() {
 std::string FramePipeline::Failure() {
   std::lock_guard lock(mutex_);
   return failure_;
-}
-
-std::int64_t FramePipeline::HandedOn() {
-  std::lock_guard lock(mutex_);
-  return static_cast<std::int64_t>(handedOn_);
 }

@@ -17,11 +17,11 @@ struct CapturedFrame : HeldFrame {
 
 // Works on the run's frames with a pool of threads, then hands each on in tick order from one
 // thread of its own. The steps return "" or what went wrong; after the first failure the
-// remaining frames are dropped. Whoever waits on it gives up once stop says so.
+// remaining frames are dropped, and only then: a frame taken in is a frame made.
 class FramePipeline {
  public:
   using Step = std::function<std::string(CapturedFrame&)>;
-  FramePipeline(Step work, Step inOrder, std::function<bool()> stop);
+  FramePipeline(Step work, Step inOrder);
   ~FramePipeline();
   FramePipeline(const FramePipeline&) = delete;
   FramePipeline& operator=(const FramePipeline&) = delete;
@@ -34,7 +34,6 @@ class FramePipeline {
   void Abort();
   // The first failure; "" while there is none.
   std::string Failure();
-  std::int64_t HandedOn();
 
  private:
   struct Slot {
@@ -46,7 +45,6 @@ class FramePipeline {
   void Stop();
 
   Step work_, inOrder_;
-  std::function<bool()> stop_;
   std::vector<Slot> slots_;
   // Frames are numbered in the order they come; slot n % size holds frame n.
   std::uint64_t submitted_ = 0, started_ = 0, handedOn_ = 0;

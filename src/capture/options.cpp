@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "capture/video.h"
 #include "host/virtual/run_spec.h"
 
 const char* const UsageText =
@@ -21,8 +22,8 @@ const char* const UsageText =
     "                    right, a..z\n"
     "  --ticks A-B       write only the frames of ticks A to B (1 <= A <= B)\n"
     "  --no-frames       write no frames\n"
-    "  --video FILE      also encode the run into FILE with ffmpeg: .mkv is lossless (FFV1,\n"
-    "                    FLAC), anything else H.264 and AAC (.mp4)\n"
+    "  --video FILE      also encode the run into FILE with ffmpeg: .mp4, .m4v or .mov\n"
+    "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .webm (VP9, Opus)\n"
     "  --fps N           the video's frame rate, 1 to 240 (default the display's 70.086)\n"
     "  --quiet           show no progress\n"
     "  -h, --help        show this help and exit\n"
@@ -139,5 +140,9 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
     }
   }
   if (!haveOut) return std::string("no OUTDIR");
+  if (options.fps != 0 && options.video.empty()) return std::string("--fps needs --video");
+  if (!options.video.empty() && !ContainerOf(options.video)) {
+    return "--video makes " + std::string(VideoExtensions) + " files: " + options.video.string();
+  }
   return std::nullopt;
 }

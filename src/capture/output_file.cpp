@@ -1,6 +1,7 @@
 #include "capture/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,39 @@ TemporaryFile CreateTemporaryFor(const std::filesystem::path& final) {
     return {};
   }
   return {fd, name};
+}
+
+TemporaryFile CreateLockedTemporaryFor(const std::filesystem::path& final) {
+  for (;;) {
+    TemporaryFile file = CreateTemporaryFor(final);
+    if (file.fd < 0) return file;
+    // A run that cleans up may have taken it for a leftover between its creation and the lock.
+    struct stat status {};
+    bool locked = flock(file.fd, LOCK_EX | LOCK_NB) == 0;
+    if (locked && fstat(file.fd, &status) == 0 && status.st_nlink > 0) return file;
+    if (!locked && errno != EWOULDBLOCK) return file;  // a file system without locks
+    close(file.fd);
+  }
+}
+
+std::vector<std::string> RemoveLeftoversOf(const std::filesystem::path& final) {
+  std::vector<std::string> removed;
+  std::filesystem::path folder = final.parent_path().empty() ? "." : final.parent_path();
+  std::string stem = final.stem().string(), extension = final.extension().string();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (!IsTemporaryNameOf(name, stem, extension)) continue;
+    int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        unlink(entry.path().c_str()) == 0) {
+      removed.push_back(name);
+    }
+    close(fd);
+  }
+  return removed;
 }
 
 bool IsTemporaryNameOf(const std::string& name, const std::string& stem,

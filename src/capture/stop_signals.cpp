@@ -2,16 +2,17 @@
 
 #include <csignal>
 
+#include "machine/signals.h"
+
 namespace {
 
-constexpr int Watched[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[sizeof Watched / sizeof Watched[0]];
+std::array<struct sigaction, EndingSignals.size()> previous;
 volatile std::sig_atomic_t stopSignal = 0;
 
 void Handle(int signal, siginfo_t* info, void* context) {
   stopSignal = signal;
-  for (std::size_t i = 0; i < sizeof Watched / sizeof Watched[0]; ++i) {
-    if (Watched[i] != signal) continue;
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+    if (EndingSignals[i] != signal) continue;
     if (previous[i].sa_flags & SA_SIGINFO) {
       previous[i].sa_sigaction(signal, info, context);
     } else if (previous[i].sa_handler != SIG_DFL) {
@@ -23,13 +24,13 @@ void Handle(int signal, siginfo_t* info, void* context) {
 }  // namespace
 
 void WatchStopSignals() {
-  for (std::size_t i = 0; i < sizeof Watched / sizeof Watched[0]; ++i) {
-    sigaction(Watched[i], nullptr, &previous[i]);
+  for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+    sigaction(EndingSignals[i], nullptr, &previous[i]);
     if (!(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action = previous[i];
     action.sa_sigaction = Handle;
     action.sa_flags = (previous[i].sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
-    sigaction(Watched[i], &action, nullptr);
+    sigaction(EndingSignals[i], &action, nullptr);
   }
 }
 

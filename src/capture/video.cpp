@@ -1,19 +1,20 @@
 #include "capture/video.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "capture/output_file.h"
 #include "machine/clock.h"
+
+const char* const VideoExtensions = ".mp4, .m4v, .mov, .mkv or .webm";
 
 namespace {
 
@@ -22,73 +23,84 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
-bool Lossless(const std::filesystem::path& file) {
-  return Lowercase(file.extension().string()) == ".mkv";
-}
+// H.264 and VP9 take 4:2:0, which every player takes, tagged as BT.709 as video_pixels.h makes it.
+const std::vector<std::string> Bt709{"-colorspace", "bt709", "-color_primaries", "bt709",
+                                     "-color_trc",  "bt709", "-color_range",     "tv"};
 
-// The encoders: FFV1 and FLAC for .mkv, else H.264 (4:2:0, which every player takes, tagged as
-// BT.709) and AAC, with the index first in an MP4 so that it plays while it loads.
-std::vector<std::string> CodecArguments(const std::filesystem::path& file) {
-  if (Lossless(file)) {
-    return {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "16", "-c:a", "flac"};
-  }
-  // superfast at quality 16: a whole run in well under a quarter of its length on 8 cores,
-  // and a mean error of under 2 levels in the frames' colours.
-  std::vector<std::string> args{"-c:v",         "libx264",    "-preset",
-                                "superfast",    "-crf",       "16",
-                                "-colorspace",  "bt709",      "-color_primaries",
-                                "bt709",        "-color_trc", "bt709",
-                                "-color_range", "tv",         "-c:a",
-                                "aac",          "-b:a",       "160k"};
-  std::string extension = Lowercase(file.extension().string());
-  if (extension == ".mp4" || extension == ".m4v" || extension == ".mov") {
-    args.insert(args.end(), {"-movflags", "+faststart"});
+std::vector<std::string> CodecArguments(Container container) {
+  std::vector<std::string> args;
+  switch (container) {
+    case Container::Matroska:
+      return {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "16", "-c:a", "flac"};
+    case Container::Mp4:
+      // superfast at quality 16: a whole run in well under a quarter of its length on 8 cores,
+      // and a mean error of under 2 levels in the frames' colours. The index goes first, so
+      // that it plays while it loads.
+      args = {"-c:v", "libx264", "-preset", "superfast", "-crf", "16"};
+      args.insert(args.end(), Bt709.begin(), Bt709.end());
+      args.insert(args.end(), {"-c:a", "aac", "-b:a", "160k", "-movflags", "+faststart"});
+      return args;
+    case Container::WebM:
+      // VP9's default settings take seven times the run's length; its realtime mode, with rows in
+      // parallel, between a quarter and a third of it, and a mean error near H.264's.
+      args = {"-c:v",    "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
+              "-row-mt", "1",          "-crf",      "32",       "-b:v",      "0"};
+      args.insert(args.end(), Bt709.begin(), Bt709.end());
+      args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k"});
+      return args;
   }
   return args;
 }
 
-bool SendAll(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
+// Whether ffmpeg wrote to the file between the two looks at it.
+bool Changed(const struct stat& before, const struct stat& now) {
+  return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
 }
 
 }  // namespace
 
-VideoSize VideoSizeFor(const std::filesystem::path& file) {
-  return Lossless(file) ? VideoSize{1600, 1200, true} : VideoSize{960, 720, false};
+std::optional<Container> ContainerOf(const std::filesystem::path& file) {
+  std::string extension = Lowercase(file.extension().string());
+  if (extension == ".mp4" || extension == ".m4v" || extension == ".mov") return Container::Mp4;
+  if (extension == ".mkv") return Container::Matroska;
+  if (extension == ".webm") return Container::WebM;
+  return std::nullopt;
+}
+
+VideoSize VideoSizeFor(Container container) {
+  return container == Container::Matroska ? VideoSize{1600, 1200, true}
+                                          : VideoSize{960, 720, false};
+}
+
+std::int64_t VideoFramesOf(std::int64_t ticks, int fps) {
+  if (fps == 0) return ticks;
+  // The fps filter keeps the length, rounded to the nearest frame.
+  return (2 * ticks * TickPeriodNumerator * fps + TickPeriodDenominator) /
+         (2 * TickPeriodDenominator);
+}
+
+std::filesystem::path FindFfmpeg() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / "ffmpeg";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
 }
 
 std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int soundRate) {
   file_ = file;
-  size_ = VideoSizeFor(file);
-  TemporaryFile temporary = CreateTemporaryFor(file);
+  container_ = *ContainerOf(file);
+  VideoSize size = VideoSizeFor(container_);
+  TemporaryFile temporary = CreateLockedTemporaryFor(file);
   if (temporary.fd < 0) return CannotWrite(file, errno);
-  close(temporary.fd);
+  lock_ = temporary.fd;
   temporary_ = temporary.path;
+  std::filesystem::path program = FindFfmpeg();
+  if (program.empty()) return Failed("ffmpeg is not on PATH");
 
-  // Sockets rather than pipes: a send to an ffmpeg that has gone returns an error instead of
-  // raising SIGPIPE.
-  int frames[2], sound[2] = {-1, -1};
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, frames) != 0) {
-    return Failed(std::string("cannot start ffmpeg: ") + std::strerror(errno));
-  }
-  if (soundRate > 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sound) != 0) {
-    close(frames[0]);
-    close(frames[1]);
-    return Failed(std::string("cannot start ffmpeg: ") + std::strerror(errno));
-  }
   std::string rate =
       std::to_string(TickPeriodDenominator) + "/" + std::to_string(TickPeriodNumerator);
   // Both inputs say what they hold, so ffmpeg need not look ahead in them: it would wait on one
@@ -106,9 +118,9 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
                                 "-f",
                                 "rawvideo",
                                 "-pix_fmt",
-                                size_.lossless ? "bgr0" : "yuv420p",
+                                size.lossless ? "bgr0" : "yuv420p",
                                 "-video_size",
-                                std::to_string(size_.width) + "x" + std::to_string(size_.height),
+                                std::to_string(size.width) + "x" + std::to_string(size.height),
                                 "-framerate",
                                 rate,
                                 "-i",
@@ -118,7 +130,7 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
                 {"-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "4096", "-f",
                  "s16le", "-ar", std::to_string(soundRate), "-ac", "1", "-i", "pipe:3"});
   }
-  for (std::string& a : CodecArguments(file)) args.push_back(std::move(a));
+  for (std::string& a : CodecArguments(container_)) args.push_back(std::move(a));
   args.insert(args.end(), {"-aspect", "4:3"});
   if (soundRate > 0) args.insert(args.end(), {"-ar", "48000"});
   // The fps filter keeps the length: the last frame lasts to the end of its tick.
@@ -126,77 +138,76 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int 
   // "file:" keeps ffmpeg from taking the name for a protocol; the temporary name keeps the
   // extension, by which ffmpeg picks the container.
   args.push_back("file:" + temporary_.string());
-
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, frames[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (soundRate > 0) posix_spawn_file_actions_adddup2(&actions, sound[0], 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A group of its own, so that a Ctrl-C at the terminal reaches only the tool, which then
-  // stops ffmpeg itself; and no signal blocked.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-  int spawned = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(frames[0]);
-  if (sound[0] >= 0) close(sound[0]);
-  frames_ = frames[1];
-  sound_ = sound[1];
-  if (spawned != 0) {
-    child_ = -1;
+  if (int error = ffmpeg_.Start(program, std::move(args), soundRate > 0); error != 0) {
+    std::string failure = Failed(std::string("cannot start ffmpeg: ") + std::strerror(error));
     Abort();
-    return Failed(std::string("cannot start ffmpeg: ") + std::strerror(spawned));
+    return failure;
   }
   return "";
 }
 
+std::string VideoEncoder::Send(int input, const void* data, std::size_t size, const char* what) {
+  switch (ffmpeg_.Send(input, data, size, FfmpegPatience, stop_)) {
+    case ChildProcess::Sent::All:
+    case ChildProcess::Sent::Stopped:  // stopped, not failed
+      return "";
+    case ChildProcess::Sent::Stalled:
+      return Failed("ffmpeg took no " + std::string(what) + " for " +
+                    std::to_string(FfmpegPatience.count()) + " s");
+    case ChildProcess::Sent::Gone: break;
+  }
+  return Failed("ffmpeg stopped taking " + std::string(what));
+}
+
 std::string VideoEncoder::SendFrame(std::span<const std::uint8_t> frame) {
-  if (SendAll(frames_, frame.data(), frame.size())) return "";
-  return Failed("ffmpeg stopped taking frames");
+  return Send(0, frame.data(), frame.size(), "frames");
 }
 
 std::string VideoEncoder::SendSound(std::span<const std::int16_t> samples) {
-  if (SendAll(sound_, samples.data(), samples.size_bytes())) return "";
-  return Failed("ffmpeg stopped taking the sound");
+  return Send(3, samples.data(), samples.size_bytes(), "sound");
 }
 
-void VideoEncoder::EndSound() { CloseIfOpen(sound_); }
+void VideoEncoder::EndSound() { ffmpeg_.CloseInput(3); }
 
-std::string VideoEncoder::Finish(const std::function<bool()>& stop) {
-  CloseIfOpen(frames_);
-  CloseIfOpen(sound_);
+std::string VideoEncoder::Finish() {
+  ffmpeg_.CloseInput(0);
+  ffmpeg_.CloseInput(3);
   int status = 0;
-  for (;;) {
-    pid_t done = waitpid(child_, &status, WNOHANG);
-    if (done == child_) break;
-    if (done < 0 && errno != EINTR) {
-      child_ = -1;
+  // ffmpeg still encodes what it has taken; it is stuck only once the video stops changing.
+  struct stat written {};
+  fstat(lock_, &written);
+  auto changed = std::chrono::steady_clock::now();
+  while (!ffmpeg_.Exited(status)) {
+    if (stop_()) {
       Abort();
-      return Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+      return "";
     }
-    if (stop()) {
+    struct stat now {};
+    fstat(lock_, &now);
+    if (Changed(written, now)) {
+      written = now;
+      changed = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - changed >= FfmpegPatience) {
+      std::string error = Failed("ffmpeg wrote nothing to the video for " +
+                                 std::to_string(FfmpegPatience.count()) + " s");
       Abort();
-      return "stopped";
+      return error;
     }
     // Often enough to stop ffmpeg promptly on a signal.
     timespec pause{0, 10'000'000};
     nanosleep(&pause, nullptr);
   }
-  child_ = -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (status == -1) {
+    std::string error = Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
     Abort();
-    return Failed(WIFEXITED(status)
-                      ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
-                      : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)));
+    return error;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string error = Failed(
+        WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
+                          : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)));
+    Abort();
+    return error;
   }
   if (std::rename(temporary_.c_str(), file_.c_str()) != 0) {
     int error = errno;
@@ -204,25 +215,21 @@ std::string VideoEncoder::Finish(const std::function<bool()>& stop) {
     return CannotWrite(file_, error);
   }
   temporary_.clear();
+  Abort();
   return "";
 }
 
-void VideoEncoder::Kill() {
-  if (child_ <= 0) return;
-  kill(child_, SIGKILL);
-  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  child_ = -1;
-}
-
 void VideoEncoder::Abort() {
-  Kill();
-  CloseIfOpen(frames_);
-  CloseIfOpen(sound_);
+  ffmpeg_.Kill();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+  if (lock_ >= 0) close(lock_);
+  lock_ = -1;
 }
 
-std::string VideoEncoder::Failed(const std::string& what) const {
-  return "cannot make " + file_.string() + ": " + what;
+std::string VideoEncoder::Failed(const std::string& what) {
+  std::string failure = "cannot make " + file_.string() + ": " + what;
+  // Whatever it was doing, ffmpeg has failed.
+  std::string last = ffmpeg_.LastMessage();
+  return last.empty() ? failure : failure + ": ffmpeg: " + last;
 }

@@ -28,6 +28,6 @@ void Install(int signal, void (*handler)(int), int flags) {
 
 void InstallSignalHandlers() {
   // No restart: a sleep is cut short and the clock sees the signal.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) Install(signal, Handle, 0);
+  for (int signal : EndingSignals) Install(signal, Handle, 0);
   Install(SIGPIPE, IgnoreBrokenPipe, SA_RESTART);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "machine/signals.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -41,6 +42,7 @@ pid_t Start(Child child) {
     int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err < 0 || dup2(err, 2) < 0 || dup2(child.out, 1) < 0) _exit(100);
     signal(SIGPIPE, SIG_DFL);
+    for (int ending : EndingSignals) signal(ending, SIG_DFL);
     if (child.hangupIgnored) signal(SIGHUP, SIG_IGN);
     execve(argv[0], argv.data(), envp.data());
     _exit(101);
@@ -90,6 +92,23 @@ TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
     }
     EXPECT_EQ(Wait(demo), 128 + (ignored ? SIGTERM : SIGHUP)) << "hangup ignored: " << ignored;
     EXPECT_EQ(ReadText(streams.path / "err"), "") << "hangup ignored: " << ignored;
+  }
+}
+
+TEST(Signals, EachEndingSignalEndsTheLiveDemoThroughItsExitPath) {
+  for (int signal : EndingSignals) {
+    TempDirectory dir;
+    int null = open("/dev/null", O_WRONLY);
+    pid_t demo = Start({{DEMO_PROGRAM},
+                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
+                        null,
+                        dir.path / "err"});
+    close(null);
+    EXPECT_TRUE(AwaitHandler(demo, signal)) << strsignal(signal);
+    kill(demo, signal);
+    EXPECT_EQ(Wait(demo), 128 + signal) << strsignal(signal);
+    EXPECT_EQ(ReadText(dir.path / "err"), "") << strsignal(signal);
+    EXPECT_FALSE(fs::exists("$$$")) << strsignal(signal);
   }
 }
 

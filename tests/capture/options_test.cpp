@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/subprocess.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Keys = std::multimap<std::int64_t, std::vector<std::uint8_t>>;
 
 struct Case {
@@ -48,6 +51,9 @@ TEST(CaptureOptions, TakeGnuFormsAndKeyNamesAndRejectWhatIsWrong) {
       {{"out", "--seed", "x"}, "bad --seed", {}},
       {{"out", "--seed"}, "--seed needs a value", {}},
       {{"out", "--video="}, "--video needs a file name", {}},
+      {{"out", "--video", "v.avi"}, "--video makes .mp4, .m4v, .mov, .mkv or .webm files", {}},
+      {{"out", "--video", "v"}, "--video makes", {}},
+      {{"out", "--fps", "30"}, "--fps needs --video", {}},
       {{"out", "--quiet=yes"}, "--quiet takes no value", {}},
       {{"out", "--frames"}, "unknown option --frames", {}},
       {{"out", "-x"}, "unknown option -x", {}},
@@ -95,6 +101,20 @@ TEST(CaptureOptions, HelpAndVersionAnswerAndAUsageErrorIsStatus2) {
   EXPECT_EQ(wrong.status, 2);
   EXPECT_NE(wrong.err.find("--ticks"), std::string::npos) << wrong.err;
   EXPECT_TRUE(wrong.out.empty());
+}
+
+TEST(CaptureOptions, AVideoThatCannotBeWrittenIsAUsageErrorBeforeAnythingRuns) {
+  TempDirectory dir;
+  fs::create_directories(dir.path / "folder.mkv");
+  for (const auto& [video, message] : std::vector<std::pair<std::string, std::string>>{
+           {"folder.mkv", "--video takes a file, and folder.mkv is a directory"},
+           {"missing/v.mp4", "--video missing/v.mp4: there is no directory missing"},
+           {"v.avi", "--video makes .mp4, .m4v, .mov, .mkv or .webm files: v.avi"}}) {
+    ProcessResult run = RunProcess({CAPTURE_TOOL, "--video", video, "out"}, dir.path);
+    EXPECT_EQ(run.status, 2) << video;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path / "out")) << video;
+  }
 }
 
 TEST(CaptureTool, LinksNoDisplayOrSoundLibrary) {

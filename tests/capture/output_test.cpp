@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/subprocess.h"
@@ -98,6 +99,25 @@ TEST(CaptureOutput, ARangePastTheRunsEndIsWarnedAbout) {
   ASSERT_FALSE(last.empty());
   EXPECT_NE(run.err.find("goes past the run's last tick, " + last), std::string::npos) << run.err;
   EXPECT_TRUE(fs::exists(out / "frames" / ("000" + last + ".png")));
+}
+
+TEST(CaptureOutput, ASecondRunIntoTheSameOutdirFailsAtOnceAndLeavesTheFirstWhole) {
+  TempDirectory dir;
+  fs::path out = dir.path / "capture";
+  fs::create_directories(out);
+  // The first writes into its current directory, where the music's module file goes too.
+  BackgroundProcess first({CAPTURE_TOOL, "--quiet", "."}, out);
+  for (int i = 0; i < 2000 && !fs::exists(out / "frames" / "000010.png"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ProcessResult second = RunProcess({CAPTURE_TOOL, "--quiet", out.string(), "--", "s"}, dir.path);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "quimbarone-capture: another capture is writing to " + out.string() + "\n");
+  ASSERT_EQ(first.Wait(std::chrono::seconds(60)).status, 0);
+  std::string last = LastTick(out);
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(Names(out / "frames").size(), std::stoul(last));
+  EXPECT_EQ(Names(out), (std::set<std::string>{"audio.wav", "frames", "timeline.tsv"}));
 }
 
 TEST(CaptureOutput, TheSameRunWritesTheSameFiles) {

@@ -23,4 +23,16 @@ TEST(CaptureProgress, ShowsOnATerminalOnly) {
   EXPECT_EQ(pipe.err, "");
 }
 
+TEST(CaptureProgress, TotalsHoldForAKeyAtAnyTick) {
+  TempDirectory dir;
+  for (const char* key : {"esc@100", "esc@2950", "esc@9223372036854775807"}) {
+    std::string run = std::string(CAPTURE_TOOL) + " --no-frames --key " + key + " " +
+                      (dir.path / "out").string() + " -- s";
+    ProcessResult terminal = RunProcess({"script", "-qefc", run, "/dev/null"}, dir.path);
+    EXPECT_EQ(terminal.status, 0) << key << "\n" << terminal.out;
+    std::string total = std::string(key) == "esc@100" ? " of 280" : " of 3080";
+    EXPECT_NE(terminal.out.find(total), std::string::npos) << key << "\n" << terminal.out;
+  }
+}
+
 }  // namespace

@@ -1,71 +1,49 @@
-// A signal while the capture tool makes a video stops ffmpeg too, promptly, and leaves no video.
+// A signal stops the capture tool promptly through the program's exit path: every tick up to the
+// exit that its timeline names has its frame and its music, and ffmpeg stops too, leaving no
+// video.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "machine/clock.h"
+#include "machine/signals.h"
 #include "support/subprocess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The first child of process, 0 while there is none.
-pid_t ChildOf(pid_t process) {
-  std::ifstream children("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) +
-                         "/children");
-  pid_t child = 0;
-  children >> child;
-  return child;
+// The tick of the timeline's last line, which is its exit.
+std::int64_t ExitTick(const fs::path& out) {
+  std::vector<std::string> lines = Timeline(out);
+  return lines.empty() ? -1 : std::stoll(lines.back());
 }
 
 TEST(CaptureSignals, StopTheToolAndFfmpegWithoutAVideo) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : EndingSignals) {
     TempDirectory dir;
     fs::path video = dir.path / "demo.mp4";
-    // With the signals' default actions, whatever the test itself was started with.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &stops);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
-    std::vector<std::string> args{CAPTURE_TOOL, "--no-frames", "--video", video.string(),
-                                  (dir.path / "out").string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t tool = 0;
-    ASSERT_EQ(posix_spawn(&tool, CAPTURE_TOOL, &actions, &attributes, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-
+    BackgroundProcess tool(
+        {CAPTURE_TOOL, "--no-frames", "--video", video.string(), (dir.path / "out").string()},
+        dir.path);
     // Once ffmpeg has frames to encode.
     pid_t ffmpeg = 0;
     for (int i = 0; i < 500 && ffmpeg == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ffmpeg = ChildOf(tool);
+      ffmpeg = ChildOf(tool.Pid());
     }
     ASSERT_NE(ffmpeg, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto sent = std::chrono::steady_clock::now();
-    kill(tool, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    kill(tool.Pid(), signal);
+    ProcessResult run = tool.Wait();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_EQ(run.status, 128 + signal) << strsignal(signal) << "\n" << run.err;
+    EXPECT_LT(seconds, 2.0) << strsignal(signal);
     // ffmpeg has gone, and was waited for.
     EXPECT_EQ(kill(ffmpeg, 0), -1);
     EXPECT_EQ(errno, ESRCH);
@@ -74,7 +52,42 @@ TEST(CaptureSignals, StopTheToolAndFfmpegWithoutAVideo) {
     }
     EXPECT_NE(ReadText(dir.path / "out" / "timeline.tsv")
                   .find("\texit " + std::to_string(128 + signal) + "\n"),
-              std::string::npos);
+              std::string::npos)
+        << strsignal(signal);
+  }
+}
+
+TEST(CaptureSignals, EveryTickUpToTheExitHasItsFrameAndItsMusic) {
+  // Frames in flight when the signal comes are what a stop could lose: many runs, stopped at
+  // moments spread over the graphics scenes.
+  for (int run = 0; run < 12; ++run) {
+    int signal = run % 2 ? SIGINT : SIGTERM;
+    TempDirectory dir;
+    fs::path out = dir.path / "out";
+    BackgroundProcess tool({CAPTURE_TOOL, "--quiet", out.string()}, dir.path);
+    while (!fs::exists(out / "frames" / "000001.png") && kill(tool.Pid(), 0) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 * run));
+    kill(tool.Pid(), signal);
+    ASSERT_EQ(tool.Wait().status, 128 + signal) << "run " << run;
+    std::int64_t exit = ExitTick(out);
+    ASSERT_GT(exit, 0) << "run " << run;
+    std::vector<std::int64_t> missing;
+    for (std::int64_t tick = 1; tick <= exit; ++tick) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
+      if (!fs::exists(out / "frames" / name)) missing.push_back(tick);
+    }
+    EXPECT_EQ(missing, std::vector<std::int64_t>{}) << "run " << run << ", exit at tick " << exit;
+    auto files = std::distance(fs::directory_iterator(out / "frames"), fs::directory_iterator());
+    EXPECT_EQ(files, exit) << "run " << run;
+    // The music mixed up to the moment of the exit, which falls within the exit's tick.
+    Wav wav = ReadWav(out / "audio.wav");
+    ASSERT_GT(wav.rate, 0) << "run " << run;
+    auto samples = static_cast<std::int64_t>(wav.samples.size());
+    EXPECT_GE(samples, TickSample(exit, wav.rate) - 1) << "run " << run << ", tick " << exit;
+    EXPECT_LE(samples, TickSample(exit + 1, wav.rate)) << "run " << run << ", tick " << exit;
   }
 }
 

@@ -19,11 +19,12 @@ std::string Tick(std::int64_t tick) {
   return name;
 }
 
-// Every frame of a video or picture, decoded by ffmpeg to RGB.
+// Every frame of a video or picture, decoded by ffmpeg to RGB, each once: WebM's millisecond
+// times would otherwise make ffmpeg repeat one for an even rate.
 std::string DecodeRgb(const fs::path& file) {
-  ProcessResult decoded = RunProcess(
-      {"ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
-      "/");
+  ProcessResult decoded = RunProcess({"ffmpeg", "-v", "error", "-i", file.string(), "-fps_mode",
+                                      "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                                     "/");
   EXPECT_EQ(decoded.status, 0) << decoded.err;
   return decoded.out;
 }
@@ -64,45 +65,60 @@ std::vector<double> To320x200(const unsigned char* rgb, int width, int height) {
   return out;
 }
 
+// The mean difference, in levels, between a video's 16 frames from tick first on, brought back
+// to 320x200, and the PNG frames of the same ticks.
+double MeanError(const fs::path& video, const fs::path& pngs, int first) {
+  std::string frames = DecodeRgb(video);
+  std::size_t frameBytes = 960 * 720 * 3;
+  if (frames.size() != 16 * frameBytes) {
+    ADD_FAILURE() << video << " holds " << frames.size() / frameBytes << " frames";
+    return 1e9;
+  }
+  double error = 0;
+  for (int i = 0; i < 16; ++i) {
+    std::string png = DecodeRgb(pngs / (Tick(first + i) + ".png"));
+    if (png.size() != 320u * 200 * 3) {
+      ADD_FAILURE() << "tick " << first + i << " is no graphics tick";
+      return 1e9;
+    }
+    std::vector<double> shown =
+        To320x200(reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
+    for (std::size_t v = 0; v < shown.size(); ++v) {
+      error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
+    }
+  }
+  error /= 16.0 * 320 * 200 * 3;
+  std::printf("%s from tick %d: mean error %.2f levels\n", video.filename().c_str(), first, error);
+  return error;
+}
+
 ProcessResult Capture(const TempDirectory& out, std::vector<std::string> options) {
   options.insert(options.begin(), CAPTURE_TOOL);
   options.push_back((out.path / "capture").string());
   return RunProcess(options, out.path);
 }
 
-TEST(CaptureVideo, Mp4ShowsTheFramesColoursWithinThreeLevels) {
+TEST(CaptureVideo, Mp4AndWebmShowTheFramesColoursWithinThreeLevels) {
   TempDirectory out;
-  fs::path video = out.path / "demo.mp4";
   // The picture slide's first ticks and the ripple's: palette art with many shades.
-  for (const char* ticks : {"590-605", "1400-1415"}) {
-    ProcessResult run = Capture(out, {"--ticks", ticks, "--video", video.string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::string probe = Probe(video, "stream=codec_type,width,height,pix_fmt,sample_rate");
-    EXPECT_NE(probe.find("codec_type=video|width=960|height=720|pix_fmt=yuv420p"),
-              std::string::npos)
-        << probe;
-    EXPECT_EQ(Field(probe, "audio", "sample_rate"), 48000) << probe;
-    // The index comes first, for playing while loading.
-    std::string bytes = ReadText(video);
-    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
-
-    std::string frames = DecodeRgb(video);
-    std::size_t frameBytes = 960 * 720 * 3;
-    ASSERT_EQ(frames.size(), 16 * frameBytes);
-    int first = std::atoi(ticks);
-    double error = 0;
-    for (int i = 0; i < 16; ++i) {
-      std::string png = DecodeRgb(out.path / "capture" / "frames" / (Tick(first + i) + ".png"));
-      ASSERT_EQ(png.size(), 320u * 200 * 3);
-      std::vector<double> shown = To320x200(
-          reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
-      for (std::size_t v = 0; v < shown.size(); ++v) {
-        error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
+  for (const char* name : {"demo.mp4", "demo.webm"}) {
+    for (const char* ticks : {"590-605", "1400-1415"}) {
+      fs::path video = out.path / name;
+      ProcessResult run = Capture(out, {"--ticks", ticks, "--video", video.string()});
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::string probe = Probe(video, "stream=codec_type,width,height,pix_fmt,sample_rate");
+      EXPECT_NE(probe.find("codec_type=video|width=960|height=720|pix_fmt=yuv420p"),
+                std::string::npos)
+          << probe;
+      EXPECT_EQ(Field(probe, "audio", "sample_rate"), 48000) << probe;
+      if (video.extension() == ".mp4") {
+        // The index comes first, for playing while loading.
+        std::string bytes = ReadText(video);
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
       }
+      EXPECT_LT(MeanError(video, out.path / "capture" / "frames", std::atoi(ticks)), 3.0)
+          << name << " " << ticks;
     }
-    error /= 16.0 * 320 * 200 * 3;
-    EXPECT_LT(error, 3.0) << ticks;
-    std::printf("ticks %s: mean error %.2f levels\n", ticks, error);
   }
 }
 
@@ -134,6 +150,50 @@ TEST(CaptureVideo, MkvGraphicsFramesDecodeToTheLatchedPixels) {
     }
     EXPECT_EQ(wrong, 0) << "tick " << 580 + i;
   }
+}
+
+TEST(CaptureVideo, EachContainerGetsItsCodecsWithinABound) {
+  struct Case {
+    std::string file, video, audio;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"v.MOV", "h264", "aac"}, {"v.m4v", "h264", "aac"}, {"v.webm", "vp9", "opus"}}) {
+    TempDirectory out;
+    fs::path video = out.path / c.file;
+    BackgroundProcess run({CAPTURE_TOOL, "--no-frames", "--ticks", "1-20", "--video",
+                           video.string(), (out.path / "capture").string()},
+                          out.path);
+    ProcessResult result = run.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(result.status, 0) << c.file << "\n" << result.err;
+    std::string probe = Probe(video, "stream=codec_type,codec_name,nb_read_frames");
+    EXPECT_NE(probe.find("codec_name=" + c.video + "|codec_type=video"), std::string::npos)
+        << probe;
+    EXPECT_EQ(Field(probe, "video", "nb_read_frames"), 20) << probe;
+    EXPECT_NE(probe.find("codec_name=" + c.audio + "|codec_type=audio"), std::string::npos)
+        << probe;
+  }
+}
+
+TEST(CaptureVideo, ARunThatGivesTheVideoNoFrameFailsAndLeavesNone) {
+  // 35 ticks last 0.499 s: no frame at one a second. A run that ends before the range begins.
+  for (const std::vector<std::string>& c : std::vector<std::vector<std::string>>{
+           {"--fps", "1", "--ticks", "1-35"}, {"--key", "esc@5", "--ticks", "900-1000"}}) {
+    TempDirectory out;
+    fs::path video = out.path / "fx.mp4";
+    std::vector<std::string> options{"--no-frames", "--video", video.string()};
+    options.insert(options.end(), c.begin(), c.end());
+    ProcessResult run = Capture(out, options);
+    EXPECT_EQ(run.status, 1) << testing::PrintToString(c) << run.err;
+    EXPECT_NE(run.err.find("no frames for " + video.string()), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(video));
+  }
+  // 36 last 0.514 s: one.
+  TempDirectory out;
+  fs::path video = out.path / "fx.mp4";
+  ProcessResult run =
+      Capture(out, {"--no-frames", "--fps", "1", "--ticks", "1-36", "--video", video.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Field(Probe(video, "stream=codec_type,nb_read_frames"), "video", "nb_read_frames"), 1);
 }
 
 TEST(CaptureVideo, HoldsEveryTicksFrameOrItsLengthAtAnotherRate) {

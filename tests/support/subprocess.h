@@ -2,16 +2,19 @@
 // Runs the built programs as child processes, where the current directory or the mount namespace
 // matters, and reads what they leave.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct TempDirectory {
@@ -66,6 +69,93 @@ inline ProcessResult RunProcess(const std::vector<std::string>& args,
   result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
+}
+
+// A child running beside the test, started in directory with variables added to (or replacing)
+// ours, and with the ending signals at their default actions whatever the test was started with;
+// stdout and stderr are collected as RunProcess does. A child still running at the end is killed.
+class BackgroundProcess {
+ public:
+  BackgroundProcess(const std::vector<std::string>& args, const std::filesystem::path& directory,
+                    const std::vector<std::string>& variables = {}) {
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = variables;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      bool replaced = false;
+      for (const std::string& v : variables) {
+        replaced = replaced || entry.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0;
+      }
+      if (!replaced) environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : environment) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, (streams_.path / "out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (streams_.path / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&ending, signal);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  ~BackgroundProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Waits for its end; one still running after the bound is killed, with status -1.
+  ProcessResult Wait(std::chrono::seconds bound = std::chrono::seconds(120)) {
+    ProcessResult result;
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + bound;
+    while (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid_ > 0 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    pid_ = -1;
+    result.out = ReadText(streams_.path / "out");
+    result.err = ReadText(streams_.path / "err");
+    return result;
+  }
+
+ private:
+  TempDirectory streams_;
+  pid_t pid_ = -1;
+};
+
+// The first child of process, 0 while there is none.
+inline pid_t ChildOf(pid_t process) {
+  std::ifstream children("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
 }
 
 // The lines of OUTDIR/timeline.tsv as "tick ms event".

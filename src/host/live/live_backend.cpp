@@ -17,6 +17,7 @@
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
+#include "machine/signals.h"
 
 namespace {
 
@@ -107,10 +108,10 @@ class LiveBackend : public Backend {
 };
 
 // The signals that end the program go to its thread, where they cut its sleeps short.
-sigset_t EndingSignals() {
+sigset_t EndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+  for (int signal : EndingSignals) sigaddset(&set, signal);
   return set;
 }
 
@@ -123,7 +124,7 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   wakeEvent = SDL_RegisterEvents(1);
   LiveBackend backend;
   int status = 0;
-  sigset_t ending = EndingSignals();
+  sigset_t ending = EndingSignalSet();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   std::thread worker([&] {
     pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);

@@ -1,0 +1,58 @@
+#include "capture/frame_images.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "capture/output_file.h"
+#include "capture/png.h"
+#include "capture/video_pixels.h"
+#include "machine/text_render.h"
+
+namespace {
+
+std::string FrameStem(std::int64_t tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06lld", static_cast<long long>(tick));
+  return name;
+}
+
+}  // namespace
+
+FrameImages::FrameImages(std::filesystem::path folder, std::optional<Container> video)
+    : folder_(std::move(folder)) {
+  if (!video) return;
+  size_ = VideoSizeFor(*video);
+  graphicsScaler_.emplace(ScreenWidth, ScreenHeight, size_->width, size_->height);
+  textScaler_.emplace(TextPixelWidth, TextPixelHeight, size_->width, size_->height);
+}
+
+std::string FrameImages::Make(CapturedFrame& frame) const {
+  thread_local std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+  if (frame.textMode) RenderTextScreen(frame.text, frame.tick, rgb);
+  if (!folder_.empty()) {
+    std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
+    std::vector<std::uint8_t> png = frame.textMode
+                                        ? EncodeTextPng(rgb.data())
+                                        : EncodeIndexedPng(frame.pixels.data(), frame.palette);
+    if (png.empty()) return "cannot write " + path.string() + ": out of memory";
+    if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
+  }
+  if (size_) {
+    thread_local std::vector<std::uint8_t> scaled;
+    scaled.resize(static_cast<std::size_t>(size_->width) * size_->height * 3);
+    if (frame.textMode) {
+      textScaler_->Scale(rgb.data(), scaled.data());
+    } else {
+      std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
+      for (int i = 0; i < ScreenBytes; ++i) {
+        const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
+        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
+      }
+      graphicsScaler_->Scale(rgb.data(), scaled.data());
+    }
+    frame.video.resize(VideoFrameBytes(size_->width, size_->height, size_->lossless));
+    ToVideoFrame(scaled.data(), size_->width, size_->height, size_->lossless, frame.video.data());
+  }
+  return "";
+}
