@@ -26,11 +26,12 @@ namespace {
 using std::chrono::milliseconds;
 
 struct DemoRun {
-  int status;
+  int status;  // -1: killed, as it did not end in time
   std::string out;
   std::string errors;
   bool leftovers;
   double seconds;
+  double secondsToStop;  // from SIGTERM to its end
 };
 
 // Variables set (or, without a value, unset) for the demo.
@@ -44,7 +45,8 @@ std::string Slurp(const std::filesystem::path& path) {
 
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
 // sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM unless
-// during says to let it end by itself; without it the demo runs to its own end.
+// during says to let it end by itself; without it the demo runs to its own end. A demo that
+// has not ended 10 s after SIGTERM, or 2 minutes after its start, is killed.
 DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
                   const std::function<void()>& during = {}, bool letItEnd = false) {
   std::filesystem::path folder =
@@ -72,15 +74,32 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
     execv(DEMO_PROGRAM, argv.data());
     _exit(102);
   }
+  auto deadline = start + std::chrono::minutes(2);
+  auto stopped = deadline;
   if (during) {
     during();
-    if (!letItEnd) kill(child, SIGTERM);
+    if (!letItEnd) {
+      kill(child, SIGTERM);
+      stopped = std::chrono::steady_clock::now();
+      deadline = stopped + std::chrono::seconds(10);
+    }
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(errors),
-              !std::filesystem::is_empty(folder), seconds};
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  auto end = std::chrono::steady_clock::now();
+  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              Slurp(out),
+              Slurp(errors),
+              !std::filesystem::is_empty(folder),
+              std::chrono::duration<double>(end - start).count(),
+              std::chrono::duration<double>(end - stopped).count()};
   std::filesystem::remove_all(folder);
   std::filesystem::remove(out);
   std::filesystem::remove(errors);
@@ -233,6 +252,52 @@ TEST(LiveWindow, EscAfterAStormOfF11EndsTheDemoThroughItsContactScreen) {
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
   EXPECT_EQ(run.errors, "");
   EXPECT_LT(run.seconds, 15.0) << "ended by Esc, not by the demo's own end";
+}
+
+// A window manager that takes the request to show the window and never answers: the demo waits
+// for it and says so once, yet SIGTERM still ends it at once through its exit path, and so does
+// a request to close the window.
+TEST(LiveWindow, AWindowManagerThatNeverShowsTheWindowHoldsUpNeitherASignalNorAClose) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  desktop.StopWindowManager();
+  Environment onDesktop{{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}};
+  DemoRun stopped = StartDemo({}, onDesktop, [&] {
+    desktop.Window();
+    Wait(milliseconds(6000));
+  });
+  EXPECT_EQ(stopped.status, 128 + SIGTERM);
+  EXPECT_LT(stopped.secondsToStop, 2.0);
+  EXPECT_FALSE(stopped.leftovers) << "no \"$$$\"";
+  EXPECT_EQ(stopped.errors,
+            "quimbarone: the window manager has not shown the window in 5 s; still waiting\n");
+  DemoRun closed = StartDemo(
+      {"s"}, onDesktop,
+      [&] {
+        desktop.Window();
+        desktop.Close();
+      },
+      true);
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.errors, "");
+  EXPECT_LT(closed.seconds, 5.0);
+}
+
+// The window's thread stuck in a call to a display that stopped answering: SIGTERM still ends
+// the demo through its exit path, and the process without the window.
+TEST(LiveWindow, ADisplayThatStopsAnsweringHoldsUpNoSignal) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  DemoRun run = StartDemo({}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+    desktop.Window();
+    Wait(milliseconds(1000));
+    desktop.StopServer();
+    Wait(milliseconds(500));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_LT(run.secondsToStop, 2.0);
+  EXPECT_FALSE(run.leftovers) << "no \"$$$\"";
+  EXPECT_EQ(run.errors, "quimbarone: the window does not answer; ending without closing it\n");
 }
 
 // A size asked for that the desktop cannot hold, title bar included, shrinks to the largest 4:3

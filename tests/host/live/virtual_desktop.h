@@ -1,6 +1,7 @@
 #pragma once
 // An X screen of its own for a test (Xvfb), with or without a window manager (openbox), and the
 // X tools that look at it and press keys in it (xwininfo, xprop, xdotool).
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -51,6 +52,10 @@ class VirtualDesktop {
   }
 
   ~VirtualDesktop() {
+    // A stopped window manager would not end, nor one that waits on a stopped server.
+    for (pid_t child : {manager_, server_}) {
+      if (child > 0) kill(child, SIGCONT);
+    }
     for (pid_t child : {manager_, server_}) {
       if (child <= 0) continue;
       kill(child, SIGTERM);
@@ -62,6 +67,31 @@ class VirtualDesktop {
 
   // ":N", or empty when the server did not start.
   const std::string& Display() const { return display_; }
+
+  // A window manager that takes requests and never answers them, as a hung one does.
+  void StopWindowManager() const {
+    if (manager_ > 0) kill(manager_, SIGSTOP);
+  }
+  // A display that answers nothing more; the X tools then wait for it too.
+  void StopServer() const {
+    if (server_ > 0) kill(server_, SIGSTOP);
+  }
+
+  // Asks the program's window to close, as a window manager's close button does.
+  void Close() const {
+    std::string id = Tool({"xdotool", "search", "--sync", "--name", "^Quimbarone$"});
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (!x) return;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = std::stoul(id);
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, close.xclient.window, False, NoEventMask, &close);
+    XCloseDisplay(x);
+  }
 
   // Runs an X tool on this screen and returns what it printed.
   std::string Tool(const std::vector<std::string>& command) const {
