@@ -15,8 +15,10 @@ namespace {
 // The least time between two full-screen switches: one can block the window for 100 ms.
 constexpr std::chrono::milliseconds SwitchSpacing{250};
 
-// How long the window manager may take to show the window before the user is told.
+// How long the window manager may take to show the window before the user is told, and how
+// often it is asked again: one that is still starting up drops the request.
 constexpr std::chrono::seconds ShowNotice{5};
+constexpr std::chrono::seconds ShowAgain{1};
 
 constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
 
@@ -68,7 +70,7 @@ std::string HostWindow::Open() {
   }
   placed_ = false;
   toldWaiting_ = false;
-  showAsked_ = std::chrono::steady_clock::now();
+  showAsked_ = showAskedAgain_ = std::chrono::steady_clock::now();
   ShowWithoutWaiting(window_);
   return {};
 }
@@ -77,7 +79,12 @@ bool HostWindow::Shown() {
   if (placed_) return true;
   if (!window_) return false;
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) {
-    if (!toldWaiting_ && std::chrono::steady_clock::now() - showAsked_ >= ShowNotice) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - showAskedAgain_ >= ShowAgain) {
+      showAskedAgain_ = now;
+      ShowWithoutWaiting(window_);
+    }
+    if (!toldWaiting_ && now - showAsked_ >= ShowNotice) {
       toldWaiting_ = true;
       std::fputs("quimbarone: the window manager has not shown the window in 5 s; still waiting\n",
                  stderr);

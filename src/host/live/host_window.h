@@ -23,8 +23,8 @@ class HostWindow {
   // screen, not yet there: see Shown.
   std::string Open();
   // Whether the window manager has shown the window; the first time it has, the window is
-  // fitted to the desktop and made full screen if asked. Says once on stderr when the window
-  // manager keeps it waiting.
+  // fitted to the desktop and made full screen if asked. Until then asks again now and then,
+  // and says once on stderr when the window manager keeps it waiting.
   bool Shown();
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
@@ -58,6 +58,7 @@ class HostWindow {
   int createdHeight_ = 0;
   bool placed_ = false;
   std::chrono::steady_clock::time_point showAsked_{};
+  std::chrono::steady_clock::time_point showAskedAgain_{};
   bool toldWaiting_ = false;
   bool shown_ = false;  // a frame
 };

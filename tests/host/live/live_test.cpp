@@ -183,30 +183,38 @@ TEST(LiveProgram, WithoutASoundDeviceSaysSoOnceAndPlaysOn) {
   EXPECT_EQ(silent.errors, "") << "no music, no sound device wanted";
 }
 
+std::string Describe(const VirtualDesktop::Geometry& g) {
+  return std::string(g.shown ? "shown " : "not shown ") + std::to_string(g.w) + "x" +
+         std::to_string(g.h) + " at " + std::to_string(g.x) + "," + std::to_string(g.y) +
+         ", frame " + std::to_string(g.left) + " " + std::to_string(g.right) + " " +
+         std::to_string(g.top) + " " + std::to_string(g.bottom);
+}
+
+bool ShownAt(const VirtualDesktop::Geometry& g, int w, int h) {
+  return g.shown && g.w == w && g.h == h;
+}
+
+// Shown whole on a screen of that size, its frame included, at 4:3.
+bool FitsOnScreen(const VirtualDesktop::Geometry& g, int width, int height) {
+  return g.shown && g.top > 0 && g.x - g.left >= 0 && g.y - g.top >= 0 &&
+         g.x + g.w + g.right <= width && g.y + g.h + g.bottom <= height && g.w * 3 == g.h * 4;
+}
+
 // On a laptop's screen under a window manager the whole window, its title bar included, is on
-// screen, at 4:3; on a 1080p screen it is 1280x960.
+// screen, at 4:3, as large as fits; on a 1080p screen it is 1280x960.
 TEST(LiveWindow, FitsTheScreenWithItsDecorations) {
   for (bool small : {true, false}) {
-    VirtualDesktop desktop(small ? 1366 : 1920, small ? 768 : 1080, true);
+    int width = small ? 1366 : 1920;
+    int height = small ? 768 : 1080;
+    VirtualDesktop desktop(width, height, true);
     ASSERT_NE(desktop.Display(), "");
+    auto fits = [&](const VirtualDesktop::Geometry& g) {
+      return FitsOnScreen(g, width, height) && (small ? g.h > 700 : g.w == 1280);
+    };
     VirtualDesktop::Geometry g;
-    StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-      desktop.Window();
-      Wait(milliseconds(800));  // past the one resize
-      g = desktop.Window();
-    });
-    EXPECT_GT(g.top, 0) << "framed by the window manager";
-    EXPECT_GE(g.x - g.left, 0);
-    EXPECT_GE(g.y - g.top, 0);
-    EXPECT_LE(g.x + g.w + g.right, small ? 1366 : 1920);
-    EXPECT_LE(g.y + g.h + g.bottom, small ? 768 : 1080);
-    EXPECT_EQ(g.w * 3, g.h * 4);
-    if (!small) {
-      EXPECT_EQ(g.w, 1280);
-      EXPECT_EQ(g.h, 960);
-    } else {
-      EXPECT_GT(g.h, 700) << "as large as fits";
-    }
+    StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+              [&] { g = desktop.WindowWhen(fits); });
+    EXPECT_TRUE(fits(g)) << Describe(g) << " on " << width << "x" << height;
   }
 }
 
@@ -217,21 +225,38 @@ TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {
   ASSERT_NE(desktop.Display(), "");
   VirtualDesktop::Geometry full;
   VirtualDesktop::Geometry back;
-  DemoRun run = StartDemo({"--fullscreen", "s"},
-                          {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-                            desktop.Window();
-                            Wait(milliseconds(500));
-                            full = desktop.Window();
-                            desktop.Tool({"xdotool", "keydown", "F11"});
-                            Wait(milliseconds(1500));
-                            desktop.Tool({"xdotool", "keyup", "F11"});
-                            Wait(milliseconds(500));
-                            back = desktop.Window();
-                          });
-  EXPECT_EQ(full.w, 1920);
-  EXPECT_EQ(full.h, 1080);
-  EXPECT_EQ(back.w, 1280);
-  EXPECT_EQ(back.h, 960);
+  VirtualDesktop::Geometry after;
+  DemoRun run = StartDemo(
+      {"--fullscreen", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+        full = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+        desktop.Tool({"xdotool", "keydown", "F11"});
+        Wait(milliseconds(1500));
+        desktop.Tool({"xdotool", "keyup", "F11"});
+        back = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1280, 960); });
+        Wait(milliseconds(500));
+        after = desktop.Window();
+      });
+  EXPECT_TRUE(ShownAt(full, 1920, 1080)) << Describe(full);
+  EXPECT_TRUE(ShownAt(back, 1280, 960)) << Describe(back);
+  EXPECT_TRUE(ShownAt(after, 1280, 960)) << "switched once only: " << Describe(after);
+  EXPECT_EQ(run.errors, "");
+}
+
+// A window manager that drops the request to show the window, as openbox does while it starts
+// up: the demo asks again, and its window comes full screen all the same.
+TEST(LiveWindow, ARequestToShowThatTheWindowManagerDropsIsMadeAgain) {
+  VirtualDesktop desktop(1920, 1080, false);
+  ASSERT_NE(desktop.Display(), "");
+  desktop.DropWindowRequests();
+  VirtualDesktop::Geometry g;
+  DemoRun run = StartDemo(
+      {"--fullscreen", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+        ASSERT_TRUE(desktop.DroppedARequestToShow());
+        desktop.StartWindowManager();
+        g = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+      });
+  EXPECT_TRUE(ShownAt(g, 1920, 1080)) << Describe(g);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_EQ(run.errors, "");
 }
 
@@ -312,30 +337,19 @@ TEST(LiveWindow, StartsAtTheSizeAskedForOrTheLargestThatFits) {
        std::vector<Case>{{1920, 1080, "800x600", 800, 600}, {1024, 600, "4000x3000", 0, 0}}) {
     VirtualDesktop desktop(c.screenW, c.screenH, true);
     ASSERT_NE(desktop.Display(), "");
+    auto wanted = [&](const VirtualDesktop::Geometry& g) {
+      return c.w > 0 ? ShownAt(g, c.w, c.h)
+                     : FitsOnScreen(g, c.screenW, c.screenH) && g.h > c.screenH - 100;
+    };
     VirtualDesktop::Geometry g;
     DemoRun run = StartDemo({"--window", c.asked, "s"},
-                            {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-                              desktop.Window();
-                              Wait(milliseconds(500));
-                              g = desktop.Window();
-                            });
-    if (c.w > 0) {
-      EXPECT_EQ(g.w, c.w);
-      EXPECT_EQ(g.h, c.h);
-      EXPECT_EQ(run.errors, "");
-      continue;
-    }
-    EXPECT_GT(g.top, 0) << "framed by the window manager";
-    EXPECT_GE(g.x - g.left, 0);
-    EXPECT_GE(g.y - g.top, 0);
-    EXPECT_LE(g.x + g.w + g.right, c.screenW);
-    EXPECT_LE(g.y + g.h + g.bottom, c.screenH);
-    EXPECT_EQ(g.w * 3, g.h * 4);
-    EXPECT_GT(g.h, c.screenH - 100) << "as large as fits";
+                            {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+                            [&] { g = desktop.WindowWhen(wanted); });
+    EXPECT_TRUE(wanted(g)) << Describe(g) << " on " << c.screenW << "x" << c.screenH;
     std::string said = "quimbarone: a " + c.asked + " window does not fit the desktop (" +
                        std::to_string(c.screenW) + "x" + std::to_string(c.screenH) +
                        "): it opens at " + std::to_string(g.w) + "x" + std::to_string(g.h) + "\n";
-    EXPECT_EQ(run.errors, said);
+    EXPECT_EQ(run.errors, c.w > 0 ? "" : said);
   }
 }
 
