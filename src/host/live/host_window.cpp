@@ -86,8 +86,10 @@ bool HostWindow::Shown() {
     }
     if (!toldWaiting_ && now - showAsked_ >= ShowNotice) {
       toldWaiting_ = true;
-      std::fputs("quimbarone: the window manager has not shown the window in 5 s; still waiting\n",
-                 stderr);
+      std::fprintf(stderr,
+                   "quimbarone: the window manager has not shown the window in %d s; still "
+                   "waiting\n",
+                   static_cast<int>(ShowNotice.count()));
       std::fflush(stderr);
     }
     return false;
