@@ -25,14 +25,13 @@ debug:
 run: release
 	./build/release/quimbarone $(ARGS)
 
-# A test that hangs fails after ten minutes instead of holding up the run, and a failed test is
-# run once more: the window tests meet a window manager that, rarely, never maps the window.
+# A test that hangs fails after ten minutes instead of holding up the run.
 # The package test needs the release tree and the browser test the page; each is built after
 # the one before, as each may install packages.
 test: debug
 	@$(MAKE) --no-print-directory release
 	@$(MAKE) --no-print-directory web
-	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600 --repeat until-pass:2
+	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in build/web-deps.
 # Emscripten's own scripts need Debian's acorn, which another node on PATH does not see.

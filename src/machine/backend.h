@@ -32,8 +32,9 @@ std::uint64_t TimeOfDaySeed();
 //   clock;
 // - StopSound as the music ends (the end screen's fade, or the exit path), then CloseWindow on
 //   the exit path when OpenWindow succeeded.
-// Announce may come at any time. Pump and Latch may end the run with ExitProgram (a close
-// request, a failure of whoever reads the ticks): it unwinds to RunProgram's exit path.
+// Announce may come at any time. OpenWindow, Pump and Latch may end the run with ExitProgram (a
+// close request, or a signal while the window is awaited; a failure of whoever reads the
+// ticks): it unwinds to RunProgram's exit path.
 struct Backend {
   virtual ~Backend() = default;
   // The seed of the random generator.

@@ -5,6 +5,7 @@
 #include <span>
 #include <thread>
 
+#include "host/live/window_show.h"
 #include "host/live/window_size.h"
 
 extern const std::span<const std::uint8_t> WindowIcon;
@@ -13,6 +14,11 @@ namespace {
 
 // The least time between two full-screen switches: one can block the window for 100 ms.
 constexpr std::chrono::milliseconds SwitchSpacing{250};
+
+// How long the window manager may take to show the window before the user is told, and how
+// often it is asked again: one that is still starting up drops the request.
+constexpr std::chrono::seconds ShowNotice{5};
+constexpr std::chrono::seconds ShowAgain{1};
 
 constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
 
@@ -39,15 +45,18 @@ HostWindow::~HostWindow() {
 }
 
 std::string HostWindow::Open() {
-  SDL_Rect usable{};
-  bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0) {
+    usable_ = {};
+  }
   Size size{1280, 960};
   Size asked{options_.width, options_.height};
   if (asked.w > 0) {
-    size = knowDesktop ? ClampWindow(asked, usable.w, usable.h, {}) : asked;
-  } else if (knowDesktop) {
-    size = FitWindow(usable.w, usable.h, {});
+    size = usable_.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, {}) : asked;
+  } else if (usable_.w > 0) {
+    size = FitWindow(usable_.w, usable_.h, {});
   }
+  createdWidth_ = size.w;
+  createdHeight_ = size.h;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                              size.h, flags);
@@ -59,9 +68,40 @@ std::string HostWindow::Open() {
     Close();
     return failure;
   }
-  SDL_ShowWindow(window_);
+  placed_ = false;
+  toldWaiting_ = false;
+  showAsked_ = showAskedAgain_ = std::chrono::steady_clock::now();
+  ShowWithoutWaiting(window_);
+  return {};
+}
+
+bool HostWindow::Shown() {
+  if (placed_) return true;
+  if (!window_) return false;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - showAskedAgain_ >= ShowAgain) {
+      showAskedAgain_ = now;
+      ShowWithoutWaiting(window_);
+    }
+    if (!toldWaiting_ && now - showAsked_ >= ShowNotice) {
+      toldWaiting_ = true;
+      std::fprintf(stderr,
+                   "quimbarone: the window manager has not shown the window in %d s; still "
+                   "waiting\n",
+                   static_cast<int>(ShowNotice.count()));
+      std::fflush(stderr);
+    }
+    return false;
+  }
+  Place();
+  placed_ = true;
+  return true;
+}
+
+void HostWindow::Place() {
   // Fitted even when it starts full screen: that is the size it comes back to.
-  if (knowDesktop) {
+  if (usable_.w > 0) {
     // The decorations are known only once the window manager has framed the mapped window.
     SDL_PumpEvents();
     Decorations around{};
@@ -69,22 +109,24 @@ std::string HostWindow::Open() {
                                  &around.right) != 0) {
       around = {};
     }
-    Size fit = asked.w > 0 ? ClampWindow(asked, usable.w, usable.h, around)
-                           : FitWindow(usable.w, usable.h, around);
-    if (fit.w != size.w || fit.h != size.h) SDL_SetWindowSize(window_, fit.w, fit.h);
-    Point at = CentreWindow(usable.x, usable.y, usable.w, usable.h, fit, around);
+    Size asked{options_.width, options_.height};
+    Size fit = asked.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, around)
+                           : FitWindow(usable_.w, usable_.h, around);
+    if (fit.w != createdWidth_ || fit.h != createdHeight_) {
+      SDL_SetWindowSize(window_, fit.w, fit.h);
+    }
+    Point at = CentreWindow(usable_.x, usable_.y, usable_.w, usable_.h, fit, around);
     SDL_SetWindowPosition(window_, at.x, at.y);
     if (asked.w > 0 && (fit.w != asked.w || fit.h != asked.h)) {
       std::fprintf(
           stderr,
           "quimbarone: a %dx%d window does not fit the desktop (%dx%d): it opens at %dx%d\n",
-          asked.w, asked.h, usable.w, usable.h, fit.w, fit.h);
+          asked.w, asked.h, usable_.w, usable_.h, fit.w, fit.h);
     }
   }
   if (options_.fullscreen) SDL_SetWindowFullscreen(window_, FullScreen);
   SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   redraw_ = true;
-  return {};
 }
 
 void HostWindow::Close() {

@@ -19,8 +19,13 @@ class HostWindow {
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
 
-  // Empty on success, else why the window did not open.
+  // Empty on success, else why the window did not open. The window is then on its way to the
+  // screen, not yet there: see Shown.
   std::string Open();
+  // Whether the window manager has shown the window; the first time it has, the window is
+  // fitted to the desktop and made full screen if asked. Until then asks again now and then,
+  // and says once on stderr when the window manager keeps it waiting.
+  bool Shown();
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
 
@@ -39,7 +44,7 @@ class HostWindow {
   std::chrono::microseconds ShowInterval() const;
 
  private:
-  void FitToDesktop();
+  void Place();
 
   const LiveOptions& options_;
   RendererProbe renderer_;
@@ -48,5 +53,12 @@ class HostWindow {
   bool toggleWanted_ = false;
   std::chrono::steady_clock::time_point nextSwitch_{};
   bool redraw_ = false;
-  bool shown_ = false;
+  SDL_Rect usable_{};  // empty when the desktop's size is not known
+  int createdWidth_ = 0;
+  int createdHeight_ = 0;
+  bool placed_ = false;
+  std::chrono::steady_clock::time_point showAsked_{};
+  std::chrono::steady_clock::time_point showAskedAgain_{};
+  bool toldWaiting_ = false;
+  bool shown_ = false;  // a frame
 };

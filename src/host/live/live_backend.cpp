@@ -4,16 +4,19 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include "host/live/handover.h"
 #include "host/live/sound_output.h"
 #include "host/live/window_thread.h"
+#include "machine/clock.h"
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
@@ -21,19 +24,41 @@
 
 namespace {
 
+// How often the program looks for a signal or a close request while the window is not shown.
+constexpr std::chrono::milliseconds AskSlice{20};
+// How long the end of the run waits for the window's thread, whatever it is waiting for.
+constexpr std::chrono::seconds WindowAnswerLimit{1};
+
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
  public:
   std::string OpenWindow() override {
-    std::string failure = Ask(Handover::Ask::Open);
-    if (!failure.empty()) return failure;
+    Ask(Handover::Ask::Open);
+    // Shown when the window manager shows it, perhaps never: meanwhile a signal or a close
+    // request ends the program as they do once the clock runs.
+    while (!Answered(std::chrono::steady_clock::now() + AskSlice)) {
+      ServiceClock();
+      std::lock_guard hold(handover->lock);
+      if (handover->closeAsked) ExitProgram(0);
+    }
+    {
+      std::lock_guard hold(handover->lock);
+      if (!handover->failure.empty()) return handover->failure;
+    }
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     prctl(PR_SET_TIMERSLACK, 1000UL);
     opened_ = std::chrono::steady_clock::now();
     return {};
   }
 
-  void CloseWindow() override { Ask(Handover::Ask::Close); }
+  void CloseWindow() override {
+    Ask(Handover::Ask::Close);
+    // On the exit path: a window's thread that does not answer holds up nothing.
+    if (!Answered(std::chrono::steady_clock::now() + WindowAnswerLimit)) windowAnswers_ = false;
+  }
+
+  // False once the window's thread has let an answer wait too long.
+  bool WindowAnswers() const { return windowAnswers_; }
 
   std::int64_t Now() override {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -90,21 +115,26 @@ class LiveBackend : public Backend {
   void StopSound() override { CloseSoundDevice(); }
 
  private:
-  std::string Ask(Handover::Ask what) {
-    std::unique_lock hold(handover->lock);
-    handover->ask = what;
-    handover->answeredAsk = false;
-    hold.unlock();
+  void Ask(Handover::Ask what) {
+    {
+      std::lock_guard hold(handover->lock);
+      handover->ask = what;
+      handover->answeredAsk = false;
+    }
     Wake();
-    hold.lock();
-    handover->answered.wait(hold, [] { return handover->answeredAsk; });
-    return handover->failure;
+  }
+
+  // Whether the window's thread has answered by the deadline.
+  bool Answered(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock hold(handover->lock);
+    return handover->answered.wait_until(hold, deadline, [] { return handover->answeredAsk; });
   }
 
   std::chrono::steady_clock::time_point opened_{};
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   bool toldNoSound_ = false;
+  bool windowAnswers_ = true;
 };
 
 // The signals that end the program go to its thread, where they cut its sleeps short.
@@ -126,18 +156,31 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   int status = 0;
   sigset_t ending = EndingSignalSet();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  std::promise<void> windowEnded;
+  std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
     pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
     status = program(backend);
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();
-    std::lock_guard hold(shared.lock);
-    shared.programEnded = true;
-    shared.answeredAsk = true;
-    shared.answered.notify_all();
+    {
+      std::lock_guard hold(shared.lock);
+      shared.programEnded = true;
+      shared.answeredAsk = true;
+      shared.answered.notify_all();
+    }
     Wake();
+    // The program has been through its exit path; a window's thread stuck in the display's
+    // hands does not keep the process alive.
+    auto limit = backend.WindowAnswers() ? WindowAnswerLimit : std::chrono::seconds(0);
+    if (windowEnd.wait_for(limit) != std::future_status::ready) {
+      std::fputs("quimbarone: the window does not answer; ending without closing it\n", stderr);
+      std::fflush(nullptr);
+      _exit(status);
+    }
   });
   ServeWindow(options);
+  windowEnded.set_value();
   worker.join();
   pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
   handover = nullptr;

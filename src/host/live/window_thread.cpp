@@ -78,17 +78,22 @@ class WindowThread {
       for (; handover->togglesAsked > 0; --handover->togglesAsked) window_.ToggleWanted();
       if (handover->frame.generation != taken_.generation) taken_ = handover->frame;
     }
-    if (ask != Handover::Ask::None) {
-      std::string failure;
-      if (ask == Handover::Ask::Open) {
-        failure = window_.Open();
+    if (ask == Handover::Ask::Open) {
+      std::string failure = window_.Open();
+      if (failure.empty()) {
+        opening_ = true;
       } else {
-        window_.Close();
+        Answer(failure);
       }
-      std::lock_guard hold(handover->lock);
-      handover->failure = failure;
-      handover->answeredAsk = true;
-      handover->answered.notify_all();
+    } else if (ask == Handover::Ask::Close) {
+      opening_ = false;
+      window_.Close();
+      Answer({});
+    }
+    // The program's clock starts once the window is on the screen, however long that takes.
+    if (opening_ && window_.Shown()) {
+      opening_ = false;
+      Answer({});
     }
     showWait_ = {};
     bool unshown = taken_.generation != shown_;
@@ -108,6 +113,13 @@ class WindowThread {
     // In the display's cadence, not drifting after a late wake.
     nextShow_ = std::max(nextShow_ + window_.ShowInterval(), now);
     return true;
+  }
+
+  void Answer(const std::string& failure) {
+    std::lock_guard hold(handover->lock);
+    handover->failure = failure;
+    handover->answeredAsk = true;
+    handover->answered.notify_all();
   }
 
   // Into 0x00RRGGBB; under an unchanged palette only the rows that changed.
@@ -143,6 +155,7 @@ class WindowThread {
   }
 
   HostWindow window_;
+  bool opening_ = false;  // open, and the program waits for it to be shown
   // The newest frame taken from the hand-over, and the generations shown and converted last.
   HeldFrame taken_;
   std::uint64_t shown_ = 0;

@@ -26,11 +26,12 @@ namespace {
 using std::chrono::milliseconds;
 
 struct DemoRun {
-  int status;
+  int status;  // -1: killed, as it did not end in time
   std::string out;
   std::string errors;
   bool leftovers;
   double seconds;
+  double secondsToStop;  // from SIGTERM to its end
 };
 
 // Variables set (or, without a value, unset) for the demo.
@@ -44,7 +45,8 @@ std::string Slurp(const std::filesystem::path& path) {
 
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
 // sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM unless
-// during says to let it end by itself; without it the demo runs to its own end.
+// during says to let it end by itself; without it the demo runs to its own end. A demo that
+// has not ended 10 s after SIGTERM, or 2 minutes after its start, is killed.
 DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
                   const std::function<void()>& during = {}, bool letItEnd = false) {
   std::filesystem::path folder =
@@ -72,15 +74,32 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
     execv(DEMO_PROGRAM, argv.data());
     _exit(102);
   }
+  auto deadline = start + std::chrono::minutes(2);
+  auto stopped = deadline;
   if (during) {
     during();
-    if (!letItEnd) kill(child, SIGTERM);
+    if (!letItEnd) {
+      kill(child, SIGTERM);
+      stopped = std::chrono::steady_clock::now();
+      deadline = stopped + std::chrono::seconds(10);
+    }
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(errors),
-              !std::filesystem::is_empty(folder), seconds};
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  auto end = std::chrono::steady_clock::now();
+  DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              Slurp(out),
+              Slurp(errors),
+              !std::filesystem::is_empty(folder),
+              std::chrono::duration<double>(end - start).count(),
+              std::chrono::duration<double>(end - stopped).count()};
   std::filesystem::remove_all(folder);
   std::filesystem::remove(out);
   std::filesystem::remove(errors);
@@ -164,30 +183,38 @@ TEST(LiveProgram, WithoutASoundDeviceSaysSoOnceAndPlaysOn) {
   EXPECT_EQ(silent.errors, "") << "no music, no sound device wanted";
 }
 
+std::string Describe(const VirtualDesktop::Geometry& g) {
+  return std::string(g.shown ? "shown " : "not shown ") + std::to_string(g.w) + "x" +
+         std::to_string(g.h) + " at " + std::to_string(g.x) + "," + std::to_string(g.y) +
+         ", frame " + std::to_string(g.left) + " " + std::to_string(g.right) + " " +
+         std::to_string(g.top) + " " + std::to_string(g.bottom);
+}
+
+bool ShownAt(const VirtualDesktop::Geometry& g, int w, int h) {
+  return g.shown && g.w == w && g.h == h;
+}
+
+// Shown whole on a screen of that size, its frame included, at 4:3.
+bool FitsOnScreen(const VirtualDesktop::Geometry& g, int width, int height) {
+  return g.shown && g.top > 0 && g.x - g.left >= 0 && g.y - g.top >= 0 &&
+         g.x + g.w + g.right <= width && g.y + g.h + g.bottom <= height && g.w * 3 == g.h * 4;
+}
+
 // On a laptop's screen under a window manager the whole window, its title bar included, is on
-// screen, at 4:3; on a 1080p screen it is 1280x960.
+// screen, at 4:3, as large as fits; on a 1080p screen it is 1280x960.
 TEST(LiveWindow, FitsTheScreenWithItsDecorations) {
   for (bool small : {true, false}) {
-    VirtualDesktop desktop(small ? 1366 : 1920, small ? 768 : 1080, true);
+    int width = small ? 1366 : 1920;
+    int height = small ? 768 : 1080;
+    VirtualDesktop desktop(width, height, true);
     ASSERT_NE(desktop.Display(), "");
+    auto fits = [&](const VirtualDesktop::Geometry& g) {
+      return FitsOnScreen(g, width, height) && (small ? g.h > 700 : g.w == 1280);
+    };
     VirtualDesktop::Geometry g;
-    StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-      desktop.Window();
-      Wait(milliseconds(800));  // past the one resize
-      g = desktop.Window();
-    });
-    EXPECT_GT(g.top, 0) << "framed by the window manager";
-    EXPECT_GE(g.x - g.left, 0);
-    EXPECT_GE(g.y - g.top, 0);
-    EXPECT_LE(g.x + g.w + g.right, small ? 1366 : 1920);
-    EXPECT_LE(g.y + g.h + g.bottom, small ? 768 : 1080);
-    EXPECT_EQ(g.w * 3, g.h * 4);
-    if (!small) {
-      EXPECT_EQ(g.w, 1280);
-      EXPECT_EQ(g.h, 960);
-    } else {
-      EXPECT_GT(g.h, 700) << "as large as fits";
-    }
+    StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+              [&] { g = desktop.WindowWhen(fits); });
+    EXPECT_TRUE(fits(g)) << Describe(g) << " on " << width << "x" << height;
   }
 }
 
@@ -198,21 +225,38 @@ TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {
   ASSERT_NE(desktop.Display(), "");
   VirtualDesktop::Geometry full;
   VirtualDesktop::Geometry back;
-  DemoRun run = StartDemo({"--fullscreen", "s"},
-                          {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-                            desktop.Window();
-                            Wait(milliseconds(500));
-                            full = desktop.Window();
-                            desktop.Tool({"xdotool", "keydown", "F11"});
-                            Wait(milliseconds(1500));
-                            desktop.Tool({"xdotool", "keyup", "F11"});
-                            Wait(milliseconds(500));
-                            back = desktop.Window();
-                          });
-  EXPECT_EQ(full.w, 1920);
-  EXPECT_EQ(full.h, 1080);
-  EXPECT_EQ(back.w, 1280);
-  EXPECT_EQ(back.h, 960);
+  VirtualDesktop::Geometry after;
+  DemoRun run = StartDemo(
+      {"--fullscreen", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+        full = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+        desktop.Tool({"xdotool", "keydown", "F11"});
+        Wait(milliseconds(1500));
+        desktop.Tool({"xdotool", "keyup", "F11"});
+        back = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1280, 960); });
+        Wait(milliseconds(500));
+        after = desktop.Window();
+      });
+  EXPECT_TRUE(ShownAt(full, 1920, 1080)) << Describe(full);
+  EXPECT_TRUE(ShownAt(back, 1280, 960)) << Describe(back);
+  EXPECT_TRUE(ShownAt(after, 1280, 960)) << "switched once only: " << Describe(after);
+  EXPECT_EQ(run.errors, "");
+}
+
+// A window manager that drops the request to show the window, as openbox does while it starts
+// up: the demo asks again, and its window comes full screen all the same.
+TEST(LiveWindow, ARequestToShowThatTheWindowManagerDropsIsMadeAgain) {
+  VirtualDesktop desktop(1920, 1080, false);
+  ASSERT_NE(desktop.Display(), "");
+  desktop.DropWindowRequests();
+  VirtualDesktop::Geometry g;
+  DemoRun run = StartDemo(
+      {"--fullscreen", "s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+        ASSERT_TRUE(desktop.DroppedARequestToShow());
+        desktop.StartWindowManager();
+        g = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+      });
+  EXPECT_TRUE(ShownAt(g, 1920, 1080)) << Describe(g);
+  EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_EQ(run.errors, "");
 }
 
@@ -235,6 +279,52 @@ TEST(LiveWindow, EscAfterAStormOfF11EndsTheDemoThroughItsContactScreen) {
   EXPECT_LT(run.seconds, 15.0) << "ended by Esc, not by the demo's own end";
 }
 
+// A window manager that takes the request to show the window and never answers: the demo waits
+// for it and says so once, yet SIGTERM still ends it at once through its exit path, and so does
+// a request to close the window.
+TEST(LiveWindow, AWindowManagerThatNeverShowsTheWindowHoldsUpNeitherASignalNorAClose) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  desktop.StopWindowManager();
+  Environment onDesktop{{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}};
+  DemoRun stopped = StartDemo({}, onDesktop, [&] {
+    desktop.Window();
+    Wait(milliseconds(6000));
+  });
+  EXPECT_EQ(stopped.status, 128 + SIGTERM);
+  EXPECT_LT(stopped.secondsToStop, 2.0);
+  EXPECT_FALSE(stopped.leftovers) << "no \"$$$\"";
+  EXPECT_EQ(stopped.errors,
+            "quimbarone: the window manager has not shown the window in 5 s; still waiting\n");
+  DemoRun closed = StartDemo(
+      {"s"}, onDesktop,
+      [&] {
+        desktop.Window();
+        desktop.Close();
+      },
+      true);
+  EXPECT_EQ(closed.status, 0);
+  EXPECT_EQ(closed.errors, "");
+  EXPECT_LT(closed.seconds, 5.0);
+}
+
+// The window's thread stuck in a call to a display that stopped answering: SIGTERM still ends
+// the demo through its exit path, and the process without the window.
+TEST(LiveWindow, ADisplayThatStopsAnsweringHoldsUpNoSignal) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  DemoRun run = StartDemo({}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+    desktop.Window();
+    Wait(milliseconds(1000));
+    desktop.StopServer();
+    Wait(milliseconds(500));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_LT(run.secondsToStop, 2.0);
+  EXPECT_FALSE(run.leftovers) << "no \"$$$\"";
+  EXPECT_EQ(run.errors, "quimbarone: the window does not answer; ending without closing it\n");
+}
+
 // A size asked for that the desktop cannot hold, title bar included, shrinks to the largest 4:3
 // that it can, and the program says so.
 TEST(LiveWindow, StartsAtTheSizeAskedForOrTheLargestThatFits) {
@@ -247,30 +337,19 @@ TEST(LiveWindow, StartsAtTheSizeAskedForOrTheLargestThatFits) {
        std::vector<Case>{{1920, 1080, "800x600", 800, 600}, {1024, 600, "4000x3000", 0, 0}}) {
     VirtualDesktop desktop(c.screenW, c.screenH, true);
     ASSERT_NE(desktop.Display(), "");
+    auto wanted = [&](const VirtualDesktop::Geometry& g) {
+      return c.w > 0 ? ShownAt(g, c.w, c.h)
+                     : FitsOnScreen(g, c.screenW, c.screenH) && g.h > c.screenH - 100;
+    };
     VirtualDesktop::Geometry g;
     DemoRun run = StartDemo({"--window", c.asked, "s"},
-                            {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
-                              desktop.Window();
-                              Wait(milliseconds(500));
-                              g = desktop.Window();
-                            });
-    if (c.w > 0) {
-      EXPECT_EQ(g.w, c.w);
-      EXPECT_EQ(g.h, c.h);
-      EXPECT_EQ(run.errors, "");
-      continue;
-    }
-    EXPECT_GT(g.top, 0) << "framed by the window manager";
-    EXPECT_GE(g.x - g.left, 0);
-    EXPECT_GE(g.y - g.top, 0);
-    EXPECT_LE(g.x + g.w + g.right, c.screenW);
-    EXPECT_LE(g.y + g.h + g.bottom, c.screenH);
-    EXPECT_EQ(g.w * 3, g.h * 4);
-    EXPECT_GT(g.h, c.screenH - 100) << "as large as fits";
+                            {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+                            [&] { g = desktop.WindowWhen(wanted); });
+    EXPECT_TRUE(wanted(g)) << Describe(g) << " on " << c.screenW << "x" << c.screenH;
     std::string said = "quimbarone: a " + c.asked + " window does not fit the desktop (" +
                        std::to_string(c.screenW) + "x" + std::to_string(c.screenH) +
                        "): it opens at " + std::to_string(g.w) + "x" + std::to_string(g.h) + "\n";
-    EXPECT_EQ(run.errors, said);
+    EXPECT_EQ(run.errors, c.w > 0 ? "" : said);
   }
 }
 

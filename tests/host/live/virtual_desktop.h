@@ -1,6 +1,7 @@
 #pragma once
-// An X screen of its own for a test (Xvfb), with or without a window manager (openbox), and the
-// X tools that look at it and press keys in it (xwininfo, xprop, xdotool).
+// An X screen of its own for a test (Xvfb), with or without a window manager (openbox) or with one
+// that fails, and the X tools that look at it and press keys in it (xwininfo, xprop, xdotool).
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,23 +36,15 @@ class VirtualDesktop {
     close(pipe_[0]);
     if (number.empty()) return;
     display_ = ":" + number;
-    if (windowManager) {
-      posix_spawn_file_actions_t quiet;
-      posix_spawn_file_actions_init(&quiet);
-      posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-      manager_ = Spawn({"openbox"}, &quiet, Environment().data());
-      posix_spawn_file_actions_destroy(&quiet);
-      // Ready once it has announced itself on the root window.
-      for (int i = 0;
-           i < 100 && Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
-                          std::string::npos;
-           ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
+    if (windowManager) StartWindowManager();
   }
 
   ~VirtualDesktop() {
+    if (dropper_) XCloseDisplay(dropper_);
+    // A stopped window manager would not end, nor one that waits on a stopped server.
+    for (pid_t child : {manager_, server_}) {
+      if (child > 0) kill(child, SIGCONT);
+    }
     for (pid_t child : {manager_, server_}) {
       if (child <= 0) continue;
       kill(child, SIGTERM);
@@ -62,6 +56,67 @@ class VirtualDesktop {
 
   // ":N", or empty when the server did not start.
   const std::string& Display() const { return display_; }
+
+  // Starts openbox (in place of any window manager that drops requests) and waits until it runs:
+  // it announces itself on the root window before it takes requests, and drops a request to
+  // show a window that comes in between.
+  void StartWindowManager() {
+    if (dropper_) XCloseDisplay(dropper_);
+    dropper_ = nullptr;
+    std::string ready = "/tmp/quimbarone-wm-" + std::to_string(getpid()) + "-" + display_.substr(1);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    manager_ = Spawn({"openbox", "--startup", "touch " + ready}, &quiet, Environment().data());
+    posix_spawn_file_actions_destroy(&quiet);
+    for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::remove(ready.c_str());
+  }
+
+  // Takes the window manager's part and answers nothing, until StartWindowManager.
+  void DropWindowRequests() {
+    dropper_ = XOpenDisplay(display_.c_str());
+    if (!dropper_) return;
+    XSelectInput(dropper_, DefaultRootWindow(dropper_), SubstructureRedirectMask);
+    XSync(dropper_, False);
+  }
+  // Waits up to 10 s for a request to show a window, which is then dropped.
+  bool DroppedARequestToShow() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    XEvent request;
+    while (dropper_ && !XCheckTypedEvent(dropper_, MapRequest, &request)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return dropper_ != nullptr;
+  }
+
+  // A window manager that takes requests and never answers them, as a hung one does.
+  void StopWindowManager() const {
+    if (manager_ > 0) kill(manager_, SIGSTOP);
+  }
+  // A display that answers nothing more; the X tools then wait for it too.
+  void StopServer() const {
+    if (server_ > 0) kill(server_, SIGSTOP);
+  }
+
+  // Asks the program's window to close, as a window manager's close button does.
+  void Close() const {
+    std::string id = WindowId();
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (!x || id.empty()) return;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = std::stoul(id);
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, close.xclient.window, False, NoEventMask, &close);
+    XCloseDisplay(x);
+  }
 
   // Runs an X tool on this screen and returns what it printed.
   std::string Tool(const std::vector<std::string>& command) const {
@@ -85,14 +140,15 @@ class VirtualDesktop {
   }
 
   struct Geometry {
+    bool shown = false;
     int x = 0, y = 0, w = 0, h = 0;                // the window's inside, on the screen
     int left = 0, right = 0, top = 0, bottom = 0;  // its frame
   };
-  // The program's window, waiting for it to appear.
+  // The program's window, waiting up to 10 s for it to appear, shown or not.
   Geometry Window() const {
-    std::string id = Tool({"xdotool", "search", "--sync", "--name", "^Quimbarone$"});
-    id = id.substr(0, id.find('\n'));
+    std::string id = WindowId();
     Geometry g;
+    if (id.empty()) return g;
     std::istringstream info(Tool({"xwininfo", "-id", id}));
     for (std::string line; std::getline(info, line);) {
       auto value = [&](const char* key, int& into) {
@@ -102,6 +158,7 @@ class VirtualDesktop {
       value("Absolute upper-left Y", g.y);
       value("Width", g.w);
       value("Height", g.h);
+      if (line.find("Map State: IsViewable") != std::string::npos) g.shown = true;
     }
     std::string frame = Tool({"xprop", "-id", id, "_NET_FRAME_EXTENTS"});
     if (std::size_t eq = frame.find('='); eq != std::string::npos) {
@@ -110,7 +167,30 @@ class VirtualDesktop {
     return g;
   }
 
+  // The program's window once it is as wanted, or as it is after 10 s of waiting for that: the
+  // window manager places, frames and switches it in its own time.
+  Geometry WindowWhen(const std::function<bool(const Geometry&)>& wanted) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Geometry g = Window();
+    while (!wanted(g) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      g = Window();
+    }
+    return g;
+  }
+
  private:
+  std::string WindowId() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      std::string id = Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+      if (!id.empty() || std::chrono::steady_clock::now() > deadline) {
+        return id.substr(0, id.find('\n'));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   std::vector<char*> Environment() const {
     environment_.clear();
     for (char** e = environ; *e; ++e) {
@@ -137,5 +217,6 @@ class VirtualDesktop {
   std::string display_;
   pid_t server_ = -1;
   pid_t manager_ = -1;
+  ::Display* dropper_ = nullptr;
   mutable std::vector<std::string> environment_;
 };
