@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "capture/output_file.h"
-#include "capture/png.h"
 #include "capture/video_pixels.h"
+#include "image/png.h"
 #include "machine/text_render.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "capture/png.h"
+#include "image/png.h"
 
 #include <png.h>
 
