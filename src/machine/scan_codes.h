@@ -24,5 +24,4 @@ constexpr std::uint8_t Down = 80;
 constexpr std::uint8_t PageDown = 81;
 constexpr std::uint8_t Insert = 82;
 constexpr std::uint8_t Delete = 83;
-constexpr std::uint8_t F12 = 134;
 }  // namespace ScanCode

@@ -19,7 +19,6 @@ std::uint8_t ScanCodeOf(SDL_Keycode key) {
     return static_cast<std::uint8_t>(ScanCode::F1 + (key - SDLK_F1));
   }
   switch (key) {
-    case SDLK_F12: return ScanCode::F12;
     case SDLK_HOME: return ScanCode::Home;
     case SDLK_UP: return ScanCode::Up;
     case SDLK_PAGEUP: return ScanCode::PageUp;
@@ -93,7 +92,11 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
   return {};
 }
 
-bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
-  return key == SDLK_F11 ||
-         ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
+HostKey HostKeyOf(SDL_Keycode key, Uint16 modifiers) {
+  if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT))) {
+    return HostKey::FullscreenToggle;
+  }
+  if (key == SDLK_PAUSE) return HostKey::Pause;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) return HostKey::Screenshot;
+  return HostKey::None;
 }

@@ -56,7 +56,7 @@ class WindowThread {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    if (IsFullscreenToggle(key.keysym.sym, key.keysym.mod)) {
+    if (HostKeyOf(key.keysym.sym, key.keysym.mod) == HostKey::FullscreenToggle) {
       if (!key.repeat) window_.ToggleWanted();
       return;
     }

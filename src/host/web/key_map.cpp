@@ -7,29 +7,16 @@
 
 namespace {
 
-// Scan codes of the keys without a character code, by their names in the browser.
-constexpr std::array<std::pair<std::string_view, std::uint8_t>, 21> ScanCodes{{
-    {"F1", ScanCode::F1},
-    {"F2", ScanCode::F1 + 1},
-    {"F3", ScanCode::F1 + 2},
-    {"F4", ScanCode::F1 + 3},
-    {"F5", ScanCode::F1 + 4},
-    {"F6", ScanCode::F1 + 5},
-    {"F7", ScanCode::F1 + 6},
-    {"F8", ScanCode::F1 + 7},
-    {"F9", ScanCode::F1 + 8},
-    {"F10", ScanCode::F1 + 9},
-    {"F12", ScanCode::F12},
-    {"Home", ScanCode::Home},
-    {"ArrowUp", ScanCode::Up},
-    {"PageUp", ScanCode::PageUp},
-    {"ArrowLeft", ScanCode::Left},
-    {"ArrowRight", ScanCode::Right},
-    {"End", ScanCode::End},
-    {"ArrowDown", ScanCode::Down},
-    {"PageDown", ScanCode::PageDown},
-    {"Insert", ScanCode::Insert},
-    {"Delete", ScanCode::Delete},
+// Scan codes of the keys without a character code, by their names in the browser. F11 and F12
+// are not among them: the old keyboard call dropped both.
+constexpr std::array<std::pair<std::string_view, std::uint8_t>, 20> ScanCodes{{
+    {"F1", ScanCode::F1},         {"F2", ScanCode::F1 + 1},      {"F3", ScanCode::F1 + 2},
+    {"F4", ScanCode::F1 + 3},     {"F5", ScanCode::F1 + 4},      {"F6", ScanCode::F1 + 5},
+    {"F7", ScanCode::F1 + 6},     {"F8", ScanCode::F1 + 7},      {"F9", ScanCode::F1 + 8},
+    {"F10", ScanCode::F1 + 9},    {"Home", ScanCode::Home},      {"ArrowUp", ScanCode::Up},
+    {"PageUp", ScanCode::PageUp}, {"ArrowLeft", ScanCode::Left}, {"ArrowRight", ScanCode::Right},
+    {"End", ScanCode::End},       {"ArrowDown", ScanCode::Down}, {"PageDown", ScanCode::PageDown},
+    {"Insert", ScanCode::Insert}, {"Delete", ScanCode::Delete},
 }};
 
 }  // namespace

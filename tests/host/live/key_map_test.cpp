@@ -41,11 +41,23 @@ TEST(KeyMap, CharacterCodesOrZeroAndTheScanCode) {
   }
 }
 
-TEST(KeyMap, FullscreenTogglesNeverReachTheBuffer) {
-  EXPECT_TRUE(IsFullscreenToggle(SDLK_F11, KMOD_NONE));
-  EXPECT_TRUE(IsFullscreenToggle(SDLK_RETURN, KMOD_LALT));
-  EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_NONE));
-  EXPECT_FALSE(IsFullscreenToggle(SDLK_ESCAPE, KMOD_LALT));
+TEST(KeyMap, TheHostsKeysAreThoseTheOldKeyboardCallDropped) {
+  const std::pair<KeyCase, HostKey> cases[] = {
+      {{SDLK_F11, KMOD_NONE, {}}, HostKey::FullscreenToggle},
+      {{SDLK_RETURN, KMOD_LALT, {13}}, HostKey::FullscreenToggle},
+      {{SDLK_KP_ENTER, KMOD_RALT, {13}}, HostKey::FullscreenToggle},
+      {{SDLK_PAUSE, KMOD_NONE, {}}, HostKey::Pause},
+      {{SDLK_F12, KMOD_NONE, {}}, HostKey::Screenshot},
+      {{SDLK_PRINTSCREEN, KMOD_NONE, {}}, HostKey::Screenshot},
+      {{SDLK_RETURN, KMOD_NONE, {13}}, HostKey::None},
+      {{SDLK_ESCAPE, KMOD_LALT, {27}}, HostKey::None},
+      {{SDLK_F10, KMOD_NONE, {0, 68}}, HostKey::None},
+  };
+  for (const auto& [key, host] : cases) {
+    EXPECT_EQ(HostKeyOf(key.key, key.modifiers), host) << SDL_GetKeyName(key.key);
+    // The window asks HostKeyOf first; the keys that are the host's alone have no code either.
+    EXPECT_EQ(KeyCodes(key.key, key.modifiers), key.codes) << SDL_GetKeyName(key.key);
+  }
 }
 
 }  // namespace
