@@ -1,17 +1,27 @@
 #include "app/host_options.h"
 
 #include <charconv>
+#include <limits>
 
 const char* const HostUsage =
-    "usage: quimbarone [--fullscreen] [--window WxH] [--] [s]\n"
+    "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"
     "Plays the demo in a window, with its music; \"s\" plays it without music.\n"
     "  --fullscreen    start full screen\n"
     "  --window WxH    start with a window of that size (at least 640x480)\n"
+    "  --seed N        seed the run with N, as quimbarone-capture --seed N does (default: the\n"
+    "                  time of day)\n"
+    "  --loop          start again after the contact screen, until the window is closed\n"
     "  --help, -h      this text\n"
     "  --version       the version\n"
     "  --              the rest goes to the demo unchanged\n"
-    "Keys: Esc ends the demo through its contact screen (not during the picture's fade to a\n"
-    "negative, the fold wipes and the finale); F11 or Alt+Enter switches full screen.\n"
+    "Keys:\n"
+    "  Esc                end the demo through its contact screen (not during the\n"
+    "                     picture's fade to a negative, the fold wipes and the finale)\n"
+    "  F11, Alt+Enter     switch full screen\n"
+    "  Pause              hold the picture and the music; Pause again or Esc goes on\n"
+    "  F12, Print Screen  save the frame shown as a PNG file, named by the seed and the\n"
+    "                     tick, in the Quimbarone folder of the pictures folder\n"
+    "The window's size and full-screen state are remembered for the next start.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the current directory\n"
     "and deletes it again at once.\n";
 
@@ -25,6 +35,23 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   auto [rest, bad] = std::from_chars(x + 1, end, height);
   return bad == std::errc() && rest == end && width >= 640 && height >= 480 && width <= 16384 &&
          height <= 16384;
+}
+
+// An option's value: after "=", else the next argument; empty when there is none.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::size_t nameLength,
+               std::string& value) {
+  const std::string& a = args[i];
+  if (a.size() > nameLength) {
+    value = a.substr(nameLength + 1);
+    return true;
+  }
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
+bool IsOption(const std::string& arg, const std::string& name) {
+  return arg == name || arg.rfind(name + "=", 0) == 0;
 }
 
 }  // namespace
@@ -48,13 +75,11 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       options.version = true;
     } else if (a == "--fullscreen") {
       options.fullscreen = true;
-    } else if (a == "--window" || a.rfind("--window=", 0) == 0) {
+    } else if (a == "--loop") {
+      options.loop = true;
+    } else if (IsOption(a, "--window")) {
       std::string size;
-      if (a.size() > 8) {
-        size = a.substr(9);
-      } else if (i + 1 < args.size()) {
-        size = args[++i];
-      } else {
+      if (!TakeValue(args, i, 8, size)) {
         options.error = "--window needs a size WxH";
         return options;
       }
@@ -62,6 +87,21 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
         options.error = "bad window size " + size + " (WxH, at least 640x480)";
         return options;
       }
+    } else if (IsOption(a, "--seed")) {
+      std::string number;
+      if (!TakeValue(args, i, 6, number)) {
+        options.error = "--seed needs a number";
+        return options;
+      }
+      std::uint64_t seed = 0;
+      const char* end = number.data() + number.size();
+      auto [rest, wrong] = std::from_chars(number.data(), end, seed);
+      if (number.empty() || wrong != std::errc() || rest != end) {
+        options.error = "bad --seed " + number + " (0 to " +
+                        std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")";
+        return options;
+      }
+      options.seed = seed;
     } else {
       options.error = "unknown option " + a;
       return options;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@ struct HostOptions {
   bool fullscreen = false;
   int width = 0;  // 0: the size that fits the desktop
   int height = 0;
+  std::optional<std::uint64_t> seed;  // none: the time of day seeds each run
+  bool loop = false;
   std::string tail;
   std::string error;  // a usage error, for one line on stderr
 };

@@ -34,5 +34,7 @@ int main(int argc, char** argv) {
   live.fullscreen = options.fullscreen;
   live.width = options.width;
   live.height = options.height;
+  live.seed = options.seed;
+  live.loop = options.loop;
   return RunLive(live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
 }

@@ -16,6 +16,7 @@
 #include "capture/stop_signals.h"
 #include "capture/video.h"
 #include "host/virtual/virtual_backend.h"
+#include "image/png.h"
 #include "machine/backend.h"
 #include "machine/exit.h"
 #include "machine/scan_codes.h"

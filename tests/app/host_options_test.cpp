@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
     std::string tail;
     bool fullscreen;
     int width, height;
+    std::optional<std::uint64_t> seed = std::nullopt;
+    bool loop = false;
   };
   for (const Case& c : std::vector<Case>{
            {{}, "", false, 0, 0},
@@ -23,6 +27,10 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
            {{"--window=1024x768"}, "", false, 1024, 768},
            {{"-x", "s"}, "-x s", false, 0, 0},
            {{"--", "--fullscreen", "-h", "s"}, "--fullscreen -h s", false, 0, 0},
+           {{"--seed", "3", "s"}, "s", false, 0, 0, 3},
+           {{"--seed=0", "--loop"}, "", false, 0, 0, 0, true},
+           {{"--seed", "18446744073709551615"}, "", false, 0, 0, UINT64_MAX},
+           {{"s", "--", "--loop"}, "s --loop", false, 0, 0},
        }) {
     HostOptions o = ParseHostOptions(c.args);
     std::string where = c.args.empty() ? "(none)" : c.args.front();
@@ -31,6 +39,8 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
     EXPECT_EQ(o.fullscreen, c.fullscreen) << where;
     EXPECT_EQ(o.width, c.width) << where;
     EXPECT_EQ(o.height, c.height) << where;
+    EXPECT_EQ(o.seed, c.seed) << where;
+    EXPECT_EQ(o.loop, c.loop) << where;
     EXPECT_FALSE(o.help || o.version) << where;
   }
 }
@@ -51,6 +61,12 @@ TEST(HostOptions, UnknownOptionsAndBadSizesAreUsageErrors) {
                                              {"--window", "639x480"},
                                              {"--window", "800x600x2"},
                                              {"--window=axb"},
+                                             {"--seed"},
+                                             {"--seed", "-1"},
+                                             {"--seed", "18446744073709551616"},
+                                             {"--seed=3x"},
+                                             {"--seed="},
+                                             {"--loop=1"},
                                              {"--help=1"}}) {
     EXPECT_NE(ParseHostOptions(args).error, "") << args.back();
   }

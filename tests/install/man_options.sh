@@ -1,5 +1,6 @@
 #!/bin/sh
-# The options a program's --help lists are exactly those in its man page's OPTIONS section.
+# The options a program's --help lists are exactly those in its man page's OPTIONS section, and
+# the keys under its "Keys:" (if any) those in the page's KEYS section.
 # Usage: man_options.sh PROGRAM PAGE
 set -u
 program=$1 page=$2
@@ -29,6 +30,23 @@ LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null |
 
 if ! diff "$scratch/help-options" "$scratch/man-options" >"$scratch/diff"; then
   echo "FAIL: the options of $program --help (<) and of $page (>) differ:"
+  grep '^[<>]' "$scratch/diff"
+  exit 1
+fi
+
+# The keys: each list line's names, before the description, split at ", ".
+grep -q '^Keys:$' "$scratch/help" || exit 0
+sed -n '/^Keys:$/,/^[^ ]/p' "$scratch/help" | grep -E '^  [^ ]' | sed -e 's/^  //' -e 's/  .*//' |
+  sed 's/, /\n/g' | sort -u >"$scratch/help-keys"
+# The page's tags sit at the first indent, alone or before two spaces; a line of prose there
+# ends with a full stop.
+LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null |
+  awk '/^[A-Z]/ { section = $0; next } section == "KEYS" && /^       [^ ]/' |
+  sed -e 's/^       //' | grep -v '^[^ ]*\( [^ ]\+\)*\.$' | sed 's/  .*//' | sed 's/, /\n/g' |
+  sort -u >"$scratch/man-keys"
+[ -s "$scratch/help-keys" ] || { echo "FAIL: no keys under Keys: in $program --help"; exit 1; }
+if ! diff "$scratch/help-keys" "$scratch/man-keys" >"$scratch/diff"; then
+  echo "FAIL: the keys of $program --help (<) and of $page (>) differ:"
   grep '^[<>]' "$scratch/diff"
   exit 1
 fi

@@ -22,9 +22,14 @@ struct Handover {
   // The newest latched frame that looks new; the window takes it when its generation is one it
   // has not taken.
   HeldFrame frame;
-  // From the window: key presses, oldest first, and a close request.
+  // The last tick latched, which may look as the held frame does, and its run's seed: what a
+  // screenshot's name carries.
+  std::int64_t latchedTick = 0;
+  std::uint64_t latchedSeed = 0;
+  // From the window: key presses, oldest first, a close request and the Pause key's hold.
   std::deque<std::vector<std::uint8_t>> keys;
   bool closeAsked = false;
+  bool paused = false;
   int togglesAsked = 0;
   // From the program: opening or closing the window, answered with a failure or nothing.
   enum class Ask { None, Open, Close } ask = Ask::None;
@@ -36,8 +41,8 @@ struct Handover {
 inline Handover* handover = nullptr;
 inline Uint32 wakeEvent = 0;
 inline std::atomic<bool> wakePending = false;
-// Whether keys or a close request wait for the program.
-inline std::atomic<bool> keysOrCloseWaiting = false;
+// Whether keys, a close request or a change of the hold wait for the program.
+inline std::atomic<bool> hostEventsWaiting = false;
 
 // Wakes the window's thread from its wait for events.
 inline void Wake() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "host/live/window_show.h"
 #include "host/live/window_size.h"
@@ -21,6 +22,22 @@ constexpr std::chrono::seconds ShowNotice{5};
 constexpr std::chrono::seconds ShowAgain{1};
 
 constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+constexpr const char* Title = "Quimbarone";
+constexpr const char* PausedTitle = "Quimbarone (paused)";
+
+bool IsFull(SDL_Window* window) { return (SDL_GetWindowFlags(window) & FullScreen) == FullScreen; }
+
+std::vector<Area> UsableAreas() {
+  std::vector<Area> areas;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) {
+      areas.push_back({r.x, r.y, r.w, r.h});
+    }
+  }
+  return areas;
+}
 
 // The generators' 64x64 icon, red, green, blue and alpha bytes row after row.
 constexpr int IconSize = 64;
@@ -45,21 +62,27 @@ HostWindow::~HostWindow() {
 }
 
 std::string HostWindow::Open() {
+  if (window_) return {};
   if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0) {
     usable_ = {};
   }
+  // --window sets the size for this run, the remembered one aside.
+  remembered_.reset();
+  if (options_.width == 0) remembered_ = LoadWindowState(statePath_);
   Size size{1280, 960};
   Size asked{options_.width, options_.height};
   if (asked.w > 0) {
     size = usable_.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, {}) : asked;
+  } else if (remembered_) {
+    size = {remembered_->w, remembered_->h};
   } else if (usable_.w > 0) {
     size = FitWindow(usable_.w, usable_.h, {});
   }
   createdWidth_ = size.w;
   createdHeight_ = size.h;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow("Quimbarone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                             size.h, flags);
+  window_ = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             flags);
   if (!window_) return SDL_GetError();
   SetIcon(window_);
   std::string failure;
@@ -100,7 +123,7 @@ bool HostWindow::Shown() {
 }
 
 void HostWindow::Place() {
-  // Fitted even when it starts full screen: that is the size it comes back to.
+  // Placed even when it starts full screen: that is the size it comes back to.
   if (usable_.w > 0) {
     // The decorations are known only once the window manager has framed the mapped window.
     SDL_PumpEvents();
@@ -109,28 +132,64 @@ void HostWindow::Place() {
                                  &around.right) != 0) {
       around = {};
     }
-    Size asked{options_.width, options_.height};
-    Size fit = asked.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, around)
-                           : FitWindow(usable_.w, usable_.h, around);
-    if (fit.w != createdWidth_ || fit.h != createdHeight_) {
-      SDL_SetWindowSize(window_, fit.w, fit.h);
+    // At the remembered place while the window fits one display there, else centred.
+    std::optional<Point> kept;
+    if (remembered_) {
+      Size size{remembered_->w, remembered_->h};
+      Point at{remembered_->x, remembered_->y};
+      Point centred = CentreWindow(usable_.x, usable_.y, usable_.w, usable_.h, size, around);
+      Area first{usable_.x, usable_.y, usable_.w, usable_.h};
+      if (FitsOnOneOf(UsableAreas(), at, size, around)) {
+        kept = at;
+      } else if (FitsOnOneOf(std::span(&first, 1), centred, size, around)) {
+        kept = centred;
+      }
     }
-    Point at = CentreWindow(usable_.x, usable_.y, usable_.w, usable_.h, fit, around);
-    SDL_SetWindowPosition(window_, at.x, at.y);
-    if (asked.w > 0 && (fit.w != asked.w || fit.h != asked.h)) {
-      std::fprintf(
-          stderr,
-          "quimbarone: a %dx%d window does not fit the desktop (%dx%d): it opens at %dx%d\n",
-          asked.w, asked.h, usable_.w, usable_.h, fit.w, fit.h);
+    if (kept) {
+      SDL_SetWindowPosition(window_, kept->x, kept->y);
+    } else {
+      Fit(around);
     }
   }
-  if (options_.fullscreen) SDL_SetWindowFullscreen(window_, FullScreen);
-  SDL_ShowCursor(options_.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  NoteWindowed();
+  bool full = options_.fullscreen || (remembered_ && remembered_->fullscreen);
+  if (full) SDL_SetWindowFullscreen(window_, FullScreen);
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   redraw_ = true;
+}
+
+void HostWindow::Fit(Decorations around) {
+  Size asked{options_.width, options_.height};
+  Size fit = asked.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, around)
+                         : FitWindow(usable_.w, usable_.h, around);
+  if (fit.w != createdWidth_ || fit.h != createdHeight_) SDL_SetWindowSize(window_, fit.w, fit.h);
+  Point at = CentreWindow(usable_.x, usable_.y, usable_.w, usable_.h, fit, around);
+  SDL_SetWindowPosition(window_, at.x, at.y);
+  if (asked.w > 0 && (fit.w != asked.w || fit.h != asked.h)) {
+    std::fprintf(stderr,
+                 "quimbarone: a %dx%d window does not fit the desktop (%dx%d): it opens at %dx%d\n",
+                 asked.w, asked.h, usable_.w, usable_.h, fit.w, fit.h);
+  }
+}
+
+void HostWindow::NoteWindowed() {
+  if (!window_ || IsFull(window_)) return;
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+}
+
+void HostWindow::ShowPaused(bool paused) {
+  if (window_) SDL_SetWindowTitle(window_, paused ? PausedTitle : Title);
 }
 
 void HostWindow::Close() {
   if (!window_) return;
+  // Only a window that was shown tells the next start anything.
+  if (placed_) {
+    NoteWindowed();
+    windowed_.fullscreen = IsFull(window_);
+    SaveWindowState(statePath_, windowed_);
+  }
   presentation_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -144,7 +203,8 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
     return std::chrono::ceil<std::chrono::milliseconds>(nextSwitch_ - now);
   }
   toggleWanted_ = false;
-  bool full = (SDL_GetWindowFlags(window_) & FullScreen) == FullScreen;
+  NoteWindowed();
+  bool full = IsFull(window_);
   SDL_SetWindowFullscreen(window_, full ? 0 : FullScreen);
   if (options_.toggleDelay.count() > 0) std::this_thread::sleep_for(options_.toggleDelay);
   nextSwitch_ = std::chrono::steady_clock::now() + SwitchSpacing;
@@ -157,8 +217,8 @@ void HostWindow::Damaged() {
   redraw_ = true;
   // Full screen may also come and go by the window manager's hand.
   if (window_) {
-    bool full = (SDL_GetWindowFlags(window_) & FullScreen) == FullScreen;
-    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+    SDL_ShowCursor(IsFull(window_) ? SDL_DISABLE : SDL_ENABLE);
+    NoteWindowed();
   }
 }
 

@@ -3,15 +3,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/live/display_probe.h"
 #include "host/live/live_backend.h"
 #include "host/live/presentation.h"
+#include "host/live/window_size.h"
+#include "host/live/window_state.h"
 
-// The window on the main thread: its size on the desktop, the full-screen switch and the
-// presentation.
+// The window on the main thread: its size on the desktop (the one it was left at, where that
+// still fits), the full-screen switch, the title and the presentation.
 class HostWindow {
  public:
   explicit HostWindow(const LiveOptions& options);
@@ -20,12 +24,13 @@ class HostWindow {
   HostWindow& operator=(const HostWindow&) = delete;
 
   // Empty on success, else why the window did not open. The window is then on its way to the
-  // screen, not yet there: see Shown.
+  // screen, not yet there: see Shown. One that is open stays as it is.
   std::string Open();
   // Whether the window manager has shown the window; the first time it has, the window is
   // fitted to the desktop and made full screen if asked. Until then asks again now and then,
   // and says once on stderr when the window manager keeps it waiting.
   bool Shown();
+  // Remembers a window that was shown for the next start, and closes it.
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
 
@@ -36,6 +41,10 @@ class HostWindow {
   std::chrono::milliseconds SwitchIfDue();
   // The window changed size, was uncovered or lost its drawing targets.
   void Damaged();
+  // The window moved.
+  void Moved() { NoteWindowed(); }
+  // The title says whether the Pause key holds the demo.
+  void ShowPaused(bool paused);
   bool NeedsRedraw() const { return redraw_; }
   // Pixels are 0x00RRGGBB.
   void Show(const std::uint32_t* pixels, int width, int height);
@@ -44,9 +53,17 @@ class HostWindow {
   std::chrono::microseconds ShowInterval() const;
 
  private:
+  // At the size asked for (clamped to the desktop), else the remembered one where it still fits,
+  // else the one that fits.
   void Place();
+  void Fit(Decorations around);
+  // Keeps the size and place the window has as a window, for the next start.
+  void NoteWindowed();
 
   const LiveOptions& options_;
+  std::filesystem::path statePath_ = WindowStatePath();
+  std::optional<WindowState> remembered_;
+  WindowState windowed_;
   RendererProbe renderer_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presentation> presentation_;

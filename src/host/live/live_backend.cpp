@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/live/handover.h"
+#include "host/live/paused_clock.h"
 #include "host/live/sound_output.h"
 #include "host/live/window_thread.h"
 #include "machine/clock.h"
@@ -32,6 +33,10 @@ constexpr std::chrono::seconds WindowAnswerLimit{1};
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
  public:
+  explicit LiveBackend(const LiveOptions& options) : options_(options) {}
+
+  std::uint64_t Seed() override { return seed_ = options_.seed.value_or(TimeOfDaySeed()); }
+
   std::string OpenWindow() override {
     Ask(Handover::Ask::Open);
     // Shown when the window manager shows it, perhaps never: meanwhile a signal or a close
@@ -47,11 +52,14 @@ class LiveBackend : public Backend {
     }
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     prctl(PR_SET_TIMERSLACK, 1000UL);
-    opened_ = std::chrono::steady_clock::now();
+    clock_.Start(std::chrono::steady_clock::now());
     return {};
   }
 
+  // A loop keeps the window, and the contact screen in it, for the next run; it closes when the
+  // window's thread ends.
   void CloseWindow() override {
+    if (options_.loop) return;
     Ask(Handover::Ask::Close);
     // On the exit path: a window's thread that does not answer holds up nothing.
     if (!Answered(std::chrono::steady_clock::now() + WindowAnswerLimit)) windowAnswers_ = false;
@@ -60,22 +68,21 @@ class LiveBackend : public Backend {
   // False once the window's thread has let an answer wait too long.
   bool WindowAnswers() const { return windowAnswers_; }
 
-  std::int64_t Now() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                opened_)
-        .count();
-  }
+  std::int64_t Now() override { return clock_.Nanoseconds(std::chrono::steady_clock::now()); }
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
     constexpr std::int64_t spin = 20'000;
     for (;;) {
       std::int64_t left = deadline - Now();
-      if (left <= 0) return;
+      // What the window sends is taken at once, as the hold stops the clock short of deadline.
+      if (left <= 0 || hostEventsWaiting) return;
       if (left > spin) {
         timespec nap{0, static_cast<long>(std::min<std::int64_t>(left - spin, 20'000'000))};
-        // A signal cuts the nap short; the clock's next look notices it.
-        if (nanosleep(&nap, nullptr) != 0) return;
+        // A signal cuts the nap short; the clock's next look notices it. While the Pause key
+        // holds the clock the deadline does not come nearer, so the clock looks after every nap:
+        // a signal that came between two naps ends the run too.
+        if (nanosleep(&nap, nullptr) != 0 || clock_.Held()) return;
       } else {
         sched_yield();
       }
@@ -84,23 +91,37 @@ class LiveBackend : public Backend {
 
   // Hands the frame to the window only when it shows something new.
   void Latch(const LatchedFrame& frame) override {
-    if (handed_.LooksLike(frame)) return;
-    handed_.Hold(frame);
+    bool same = handed_.LooksLike(frame);
+    if (!same) handed_.Hold(frame);
     {
       std::lock_guard hold(handover->lock);
-      handover->frame = handed_;
+      if (!same) handover->frame = handed_;
+      handover->latchedTick = frame.tick;
+      handover->latchedSeed = seed_;
     }
-    Wake();
+    if (!same) Wake();
   }
 
   void Pump() override {
     // Called at every look at the clock: the lock only when there is something.
-    if (!keysOrCloseWaiting.exchange(false)) return;
+    if (!hostEventsWaiting.exchange(false)) return;
     std::deque<std::vector<std::uint8_t>> keys;
+    bool paused;
     {
       std::lock_guard hold(handover->lock);
       if (handover->closeAsked) ExitProgram(0);
       keys.swap(handover->keys);
+      paused = handover->paused;
+    }
+    // Before the keys: the Esc that ends a hold reaches the demo once the clock runs again.
+    if (paused != clock_.Held()) {
+      auto now = std::chrono::steady_clock::now();
+      if (paused) {
+        clock_.Hold(now);
+      } else {
+        clock_.Release(now);
+      }
+      HoldSoundDevice(paused);
     }
     for (const auto& codes : keys) KeyboardPush(codes);
   }
@@ -130,7 +151,9 @@ class LiveBackend : public Backend {
     return handover->answered.wait_until(hold, deadline, [] { return handover->answeredAsk; });
   }
 
-  std::chrono::steady_clock::time_point opened_{};
+  const LiveOptions& options_;
+  std::uint64_t seed_ = 0;
+  PausedClock clock_;
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   bool toldNoSound_ = false;
@@ -150,9 +173,9 @@ sigset_t EndingSignalSet() {
 int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& program) {
   Handover shared;
   handover = &shared;
-  keysOrCloseWaiting = false;
+  hostEventsWaiting = false;
   wakeEvent = SDL_RegisterEvents(1);
-  LiveBackend backend;
+  LiveBackend backend(options);
   int status = 0;
   sigset_t ending = EndingSignalSet();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
@@ -160,7 +183,12 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
     pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
-    status = program(backend);
+    for (;;) {
+      status = program(backend);
+      if (!options.loop || status != 0) break;
+      std::lock_guard hold(shared.lock);
+      if (shared.closeAsked) break;
+    }
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();
     {
@@ -201,7 +229,7 @@ void RequestClose() {
   {
     std::lock_guard hold(handover->lock);
     handover->closeAsked = true;
-    keysOrCloseWaiting = true;
+    hostEventsWaiting = true;
   }
   Wake();
 }

@@ -83,6 +83,10 @@ void OpenSoundDevice(int rate, SoundSource source) {
   SDL_PauseAudioDevice(device, 0);
 }
 
+void HoldSoundDevice(bool held) {
+  if (device != 0) SDL_PauseAudioDevice(device, held ? 1 : 0);
+}
+
 void CloseSoundDevice() {
   if (device == 0) return;
   SDL_CloseAudioDevice(device);

@@ -9,5 +9,7 @@ bool FindSoundDevice();
 // Opens the device found at rate, mono (SDL converts to what it takes), and starts pulling
 // source; without a device nothing happens.
 void OpenSoundDevice(int rate, SoundSource source);
+// Stops pulling until released, for the Pause key: the mix goes on where it stopped.
+void HoldSoundDevice(bool held);
 // Stops pulling and closes the device.
 void CloseSoundDevice();

@@ -1,6 +1,7 @@
 #include "host/live/window_size.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -28,6 +29,21 @@ Size ClampWindow(Size asked, int usableW, int usableH, Decorations around) {
   int h = usableH - around.top - around.bottom;
   if (asked.w <= w && asked.h <= h) return asked;
   return Largest4To3(std::min(w, asked.w), std::min(h, asked.h));
+}
+
+bool FitsOnOneOf(std::span<const Area> usable, Point at, Size inside, Decorations around) {
+  // In 64 bits: a remembered place may be far off any desktop.
+  std::int64_t left = std::int64_t{at.x} - around.left;
+  std::int64_t top = std::int64_t{at.y} - around.top;
+  std::int64_t right = std::int64_t{at.x} + inside.w + around.right;
+  std::int64_t bottom = std::int64_t{at.y} + inside.h + around.bottom;
+  for (const Area& a : usable) {
+    if (left >= a.x && top >= a.y && right <= std::int64_t{a.x} + a.w &&
+        bottom <= std::int64_t{a.y} + a.h) {
+      return true;
+    }
+  }
+  return false;
 }
 
 Point CentreWindow(int usableX, int usableY, int usableW, int usableH, Size inside,

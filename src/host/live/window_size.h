@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 
 // The window's size on a desktop, apart from any window.
 
@@ -30,3 +31,13 @@ struct Point {
 };
 Point CentreWindow(int usableX, int usableY, int usableW, int usableH, Size inside,
                    Decorations around);
+
+// Whether a window whose inside is at that place and of that size lies, decorations and all,
+// within one of the displays' usable areas.
+struct Area {
+  int x;
+  int y;
+  int w;
+  int h;
+};
+bool FitsOnOneOf(std::span<const Area> usable, Point at, Size inside, Decorations around);

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
 #include "host/live/key_map.h"
+#include "host/live/screenshot.h"
+#include "machine/scan_codes.h"
 #include "machine/text_render.h"
 
 namespace {
@@ -47,6 +50,8 @@ class WindowThread {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_RESIZED) {
           window_.Damaged();
+        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+          window_.Moved();
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -56,15 +61,48 @@ class WindowThread {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    if (HostKeyOf(key.keysym.sym, key.keysym.mod) == HostKey::FullscreenToggle) {
-      if (!key.repeat) window_.ToggleWanted();
-      return;
+    switch (HostKeyOf(key.keysym.sym, key.keysym.mod)) {
+      case HostKey::FullscreenToggle:
+        if (!key.repeat) window_.ToggleWanted();
+        return;
+      case HostKey::Pause:
+        if (!key.repeat) Hold(!paused_);
+        return;
+      case HostKey::Screenshot:
+        if (!key.repeat) shotWanted_ = true;
+        return;
+      case HostKey::None: break;
     }
     std::vector<std::uint8_t> codes = KeyCodes(key.keysym.sym, key.keysym.mod);
     if (codes.empty()) return;
+    // While held only Esc counts: it goes on, and then reaches the demo as ever.
+    if (paused_) {
+      if (codes != std::vector<std::uint8_t>{KeyCode::Escape}) return;
+      Hold(false);
+    }
     std::lock_guard hold(handover->lock);
     if (handover->keys.size() < KeyQueueLimit) handover->keys.push_back(std::move(codes));
-    keysOrCloseWaiting = true;
+    hostEventsWaiting = true;
+  }
+
+  // The Pause key: the program's thread stops its clock and the music at its next look.
+  void Hold(bool paused) {
+    paused_ = paused;
+    window_.ShowPaused(paused);
+    std::lock_guard hold(handover->lock);
+    handover->paused = paused;
+    hostEventsWaiting = true;
+  }
+
+  // The tick that is shown, as the capture tool writes it for that run.
+  void SaveShot() {
+    shotWanted_ = false;
+    if (taken_.generation == 0) return;
+    LatchedFrame frame{latchedTick_, taken_.textMode, taken_.pixels.data(), &taken_.palette,
+                       &taken_.text};
+    std::string said = SaveScreenshot(frame, latchedSeed_, ScreenshotFolder());
+    std::fprintf(stderr, "%s\n", said.c_str());
+    std::fflush(stderr);
   }
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
@@ -77,7 +115,10 @@ class WindowThread {
       handover->ask = Handover::Ask::None;
       for (; handover->togglesAsked > 0; --handover->togglesAsked) window_.ToggleWanted();
       if (handover->frame.generation != taken_.generation) taken_ = handover->frame;
+      latchedTick_ = handover->latchedTick;
+      latchedSeed_ = handover->latchedSeed;
     }
+    if (shotWanted_) SaveShot();
     if (ask == Handover::Ask::Open) {
       std::string failure = window_.Open();
       if (failure.empty()) {
@@ -156,6 +197,11 @@ class WindowThread {
 
   HostWindow window_;
   bool opening_ = false;  // open, and the program waits for it to be shown
+  bool paused_ = false;
+  bool shotWanted_ = false;
+  // The last tick latched and its run's seed, for a screenshot's name.
+  std::int64_t latchedTick_ = 0;
+  std::uint64_t latchedSeed_ = 0;
   // The newest frame taken from the hand-over, and the generations shown and converted last.
   HeldFrame taken_;
   std::uint64_t shown_ = 0;

@@ -43,10 +43,18 @@ std::string Slurp(const std::filesystem::path& path) {
   return text.str();
 }
 
+// A home of its own for the demo: its remembered window and its pictures stay in there.
+Environment HomeIn(const std::filesystem::path& home) {
+  return {{"HOME", home.string()},
+          {"XDG_STATE_HOME", (home / "state").string()},
+          {"XDG_CONFIG_HOME", (home / "config").string()}};
+}
+
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
-// sound output. While it runs, during (if any) runs, and then the demo gets SIGTERM unless
-// during says to let it end by itself; without it the demo runs to its own end. A demo that
-// has not ended 10 s after SIGTERM, or 2 minutes after its start, is killed.
+// sound output, with a fresh home unless environment names one. While it runs, during (if any)
+// runs, and then the demo gets SIGTERM unless during says to let it end by itself; without it
+// the demo runs to its own end. A demo that has not ended 10 s after SIGTERM, or 2 minutes
+// after its start, is killed.
 DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
                   const std::function<void()>& during = {}, bool letItEnd = false) {
   std::filesystem::path folder =
@@ -54,12 +62,15 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
   std::filesystem::create_directories(folder);
   std::filesystem::path out = folder.string() + ".out";
   std::filesystem::path errors = folder.string() + ".err";
+  std::filesystem::path home = folder.string() + ".home";
+  std::filesystem::create_directories(home);
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(100);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : HomeIn(home)) setenv(name.c_str(), value->c_str(), 1);
     for (const auto& [name, value] : environment) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
@@ -101,6 +112,7 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
               std::chrono::duration<double>(end - start).count(),
               std::chrono::duration<double>(end - stopped).count()};
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(home);
   std::filesystem::remove(out);
   std::filesystem::remove(errors);
   return run;

@@ -1,0 +1,102 @@
+#include "host/live/window_state.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/live/host_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view Heading = "quimbarone window 1\n";
+// Ours is under a hundred bytes.
+constexpr std::size_t StateLimit = 4096;
+// The bounds of a window that this program could have left, and of a place on any desktop.
+constexpr int Smallest = 200, Largest = 16384, FarthestPlace = 65536;
+
+// "NAME A B\n" at the front of text, with both numbers within bounds.
+bool TakePair(std::string_view& text, std::string_view name, int low, int high, int& a, int& b) {
+  if (text.substr(0, name.size() + 1) != std::string(name) + " ") return false;
+  const char* at = text.data() + name.size() + 1;
+  const char* end = text.data() + text.size();
+  auto [afterA, wrongA] = std::from_chars(at, end, a);
+  if (wrongA != std::errc() || afterA == end || *afterA != ' ') return false;
+  auto [afterB, wrongB] = std::from_chars(afterA + 1, end, b);
+  if (wrongB != std::errc() || afterB == end || *afterB != '\n') return false;
+  if (a < low || a > high || b < low || b > high) return false;
+  text.remove_prefix(static_cast<std::size_t>(afterB + 1 - text.data()));
+  return true;
+}
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "quimbarone: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string FormatWindowState(const WindowState& state) {
+  return std::string(Heading) + "size " + std::to_string(state.w) + " " + std::to_string(state.h) +
+         "\nplace " + std::to_string(state.x) + " " + std::to_string(state.y) + "\nfullscreen " +
+         (state.fullscreen ? "yes" : "no") + "\n";
+}
+
+std::optional<WindowState> ParseWindowState(std::string_view text) {
+  WindowState state;
+  if (text.substr(0, Heading.size()) != Heading) return std::nullopt;
+  text.remove_prefix(Heading.size());
+  if (!TakePair(text, "size", Smallest, Largest, state.w, state.h)) return std::nullopt;
+  if (!TakePair(text, "place", -FarthestPlace, FarthestPlace, state.x, state.y)) {
+    return std::nullopt;
+  }
+  if (text == "fullscreen yes\n") {
+    state.fullscreen = true;
+  } else if (text != "fullscreen no\n") {
+    return std::nullopt;
+  }
+  return state;
+}
+
+fs::path WindowStatePath() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return fs::path(state) / "quimbarone" / "window";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return fs::path(home) / ".local" / "state" / "quimbarone" / "window";
+  return {};
+}
+
+std::optional<WindowState> LoadWindowState(const fs::path& path) {
+  if (path.empty()) return std::nullopt;
+  std::string why;
+  std::optional<std::string> text = ReadSmallFile(path, StateLimit, why);
+  if (!text) {
+    if (!why.empty()) Say("ignoring the remembered window in " + path.string() + ": " + why);
+    return std::nullopt;
+  }
+  std::optional<WindowState> state = ParseWindowState(*text);
+  if (!state) Say("ignoring the remembered window in " + path.string() + ": not one of ours");
+  return state;
+}
+
+void SaveWindowState(const fs::path& path, const WindowState& state) {
+  if (path.empty()) return;
+  std::string text = FormatWindowState(state);
+  std::string why;
+  // The base folder's own rule: a state folder made here is the user's alone.
+  if (MakeFolders(path.parent_path(), 0700, why)) {
+    fs::path temporary = WriteTemporary(
+        path.parent_path(),
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), why);
+    if (!temporary.empty()) {
+      if (std::rename(temporary.c_str(), path.c_str()) == 0) return;
+      why = std::strerror(errno);
+      std::remove(temporary.c_str());
+    }
+  }
+  Say("cannot remember the window in " + path.string() + ": " + why);
+}
