@@ -76,10 +76,8 @@ TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
   for (bool ignored : {false, true}) {
     TempDirectory streams;
     int null = open("/dev/null", O_WRONLY);
-    std::string home = streams.path.string();
     pid_t demo = Start({{DEMO_PROGRAM, "s"},
-                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=" + home,
-                         "XDG_STATE_HOME=" + home, "XDG_CONFIG_HOME=" + home},
+                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
                         null,
                         streams.path / "err",
                         ignored});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/live/screenshot.h"
 #include "host/live/virtual_desktop.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -363,6 +366,197 @@ TEST(LiveWindow, StartsAtTheSizeAskedForOrTheLargestThatFits) {
                        "): it opens at " + std::to_string(g.w) + "x" + std::to_string(g.h) + "\n";
     EXPECT_EQ(run.errors, c.w > 0 ? "" : said);
   }
+}
+
+// The X screen of desktop for the demo, and a home of its own in home.
+Environment OnDesktop(const VirtualDesktop& desktop, const std::filesystem::path& home) {
+  Environment environment = HomeIn(home);
+  environment["SDL_VIDEODRIVER"] = std::nullopt;
+  environment["DISPLAY"] = desktop.Display();
+  return environment;
+}
+
+// The screenshots in folder, by name.
+std::vector<std::string> Shots(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The tick a screenshot's name carries.
+std::int64_t TickOf(const std::string& name) {
+  return std::stoll(name.substr(name.find("-tick") + 5, 6));
+}
+
+// What quimbarone-capture writes for that tick of that seed's silent run.
+std::string CapturedFrame(std::int64_t tick) {
+  TempDirectory out;
+  std::string ticks = std::to_string(tick) + "-" + std::to_string(tick);
+  RunProcess(
+      {CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", ticks, out.path.string(), "--", "s"},
+      out.path);
+  char name[16];
+  std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
+  return Slurp(out.path / "frames" / name);
+}
+
+// A shot taken during the sweep's one-second pause, and two taken two seconds apart while the
+// Pause key holds the demo, are each the very file that the capture tool writes for their tick;
+// the held two name the same tick. The title says it holds, and SIGTERM still ends the program.
+TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  std::filesystem::create_directories(home.path / "config");
+  std::filesystem::create_directories(home.path / "Shots");
+  std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
+  std::string title;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    desktop.Window();
+    // The sweep's pause runs from 25.28 s to 26.28 s after the window opens.
+    Wait(milliseconds(25500));
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "Pause"});
+    Wait(milliseconds(300));
+    title = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone", "getwindowname"});
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(2000));
+    // Print Screen too, where the desktop leaves it to the window: openbox keeps it.
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_LT(run.secondsToStop, 2.0) << "a signal ends a held run at once";
+  EXPECT_EQ(title, "Quimbarone (paused)\n");
+  std::filesystem::path folder = home.path / "Shots" / "Quimbarone";
+  std::vector<std::string> shots = Shots(folder);
+  ASSERT_EQ(shots.size(), 3u) << run.errors;
+  std::int64_t still = TickOf(shots.front());
+  std::int64_t held = TickOf(shots.back());
+  EXPECT_GT(held, still);
+  // In the order taken; the second of the held tick gets a name of its own.
+  std::vector<std::string> taken{ScreenshotName(3, still, 1), ScreenshotName(3, held, 1),
+                                 ScreenshotName(3, held, 2)};
+  std::string said;
+  for (const std::string& name : taken) {
+    said += "quimbarone: saved tick " + std::to_string(TickOf(name)) + " of seed 3 as " +
+            (folder / name).string() + "\n";
+  }
+  EXPECT_EQ(run.errors, said);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(shots, taken);
+  std::string heldFrame = CapturedFrame(held);
+  ASSERT_FALSE(heldFrame.empty());
+  EXPECT_EQ(Slurp(folder / ScreenshotName(3, still, 1)), CapturedFrame(still));
+  EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 1)), heldFrame);
+  EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 2)), heldFrame);
+}
+
+// The window comes back as it was left: its size, and full screen with the size it returns to;
+// --window sets the size for one run, and a state file that is not ours is ignored and replaced.
+TEST(LiveWindow, ComesBackAsItWasLeftAndIgnoresAStateFileThatIsNotOurs) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  Environment environment = OnDesktop(desktop, home.path);
+  std::filesystem::path state = home.path / "state" / "quimbarone" / "window";
+  auto id = [&] {
+    desktop.Window();
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    return found.substr(0, found.find('\n'));
+  };
+  DemoRun resized = StartDemo({"s"}, environment, [&] {
+    desktop.Tool({"xdotool", "windowsize", id(), "800", "600"});
+    Wait(milliseconds(500));
+    desktop.Tool({"xdotool", "key", "F11"});
+    Wait(milliseconds(500));
+  });
+  EXPECT_EQ(resized.errors, "");
+  VirtualDesktop::Geometry full, back;
+  StartDemo({"s"}, environment, [&] {
+    desktop.Window();
+    Wait(milliseconds(500));
+    full = desktop.Window();
+    desktop.Tool({"xdotool", "key", "F11"});
+    Wait(milliseconds(500));
+    back = desktop.Window();
+  });
+  EXPECT_EQ(full.w, 1920);
+  EXPECT_EQ(full.h, 1080);
+  EXPECT_EQ(back.w, 800);
+  EXPECT_EQ(back.h, 600);
+
+  std::ofstream(state) << "size 99999 99999\n\x01\x02";
+  VirtualDesktop::Geometry fresh;
+  DemoRun ignored = StartDemo({"s"}, environment, [&] {
+    desktop.Window();
+    Wait(milliseconds(500));
+    fresh = desktop.Window();
+  });
+  EXPECT_EQ(ignored.errors, "quimbarone: ignoring the remembered window in " + state.string() +
+                                ": not one of ours\n");
+  EXPECT_EQ(fresh.w, 1280);
+  EXPECT_EQ(fresh.h, 960);
+  EXPECT_EQ(Slurp(state).rfind("quimbarone window 1\nsize 1280 960\n", 0), 0u) << Slurp(state);
+
+  VirtualDesktop::Geometry asked;
+  StartDemo({"--window", "1024x768", "s"}, environment, [&] {
+    desktop.Window();
+    Wait(milliseconds(500));
+    asked = desktop.Window();
+  });
+  EXPECT_EQ(asked.w, 1024);
+  EXPECT_EQ(asked.h, 768);
+}
+
+// The largest share of colour in the window's picture: 0 for the grey text screen.
+double Saturation(const VirtualDesktop& desktop, const std::string& window) {
+  std::string value = desktop.Tool(
+      {"import", "-window", window, "-colorspace", "HSL", "-format", "%[fx:maxima.g]", "info:"});
+  return value.empty() ? -1 : std::stod(value);
+}
+
+// With --loop, Esc ends the run through its contact block, and the next run starts in the same
+// window; closing the window ends the program with status 0.
+TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  bool textShown = false;
+  bool graphicsAgain = false;
+  std::string before, after;
+  DemoRun run = StartDemo(
+      {"--loop", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        desktop.Window();
+        before = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+        std::string window = before.substr(0, before.find('\n'));
+        Wait(milliseconds(1000));
+        desktop.Tool({"xdotool", "key", "Escape"});
+        for (int i = 0; i < 100 && !textShown; ++i) {
+          textShown = Saturation(desktop, window) == 0;
+          if (!textShown) Wait(milliseconds(50));
+        }
+        auto shown = std::chrono::steady_clock::now();
+        while (textShown && !graphicsAgain &&
+               std::chrono::steady_clock::now() - shown < std::chrono::seconds(5)) {
+          graphicsAgain = Saturation(desktop, window) > 0.1;
+        }
+        after = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+        desktop.Tool({"xdotool", "key", "alt+F4"});
+      },
+      true);
+  EXPECT_TRUE(textShown) << "the contact block";
+  EXPECT_TRUE(graphicsAgain) << "a graphics frame within 5 s of the contact block";
+  EXPECT_EQ(after, before) << "the same window";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+  EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

@@ -59,4 +59,29 @@ TEST(WindowSize, CentresTheFramedWindowInTheUsableArea) {
   EXPECT_EQ(big.y, 24 + 29);
 }
 
+// A remembered place counts only while the window, frame and all, is on one display.
+TEST(WindowSize, ARememberedPlaceFitsOnlyWithinOneDisplay) {
+  const std::vector<Area> two{{0, 0, 1920, 1050}, {1920, 0, 1366, 768}};
+  Decorations around{29, 1, 1, 1};
+  struct Case {
+    Point at;
+    Size inside;
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{1, 29}, {1280, 960}, true},
+           {{0, 29}, {1280, 960}, false},
+           {{1, 28}, {1280, 960}, false},
+           {{639, 89}, {1280, 960}, true},
+           {{640, 89}, {1280, 960}, false},
+           {{1921, 29}, {1024, 738}, true},
+           {{1800, 100}, {800, 600}, false},
+           {{-1487, -1180}, {800, 600}, false},
+           {{2147483000, 2147483000}, {16384, 16384}, false},
+       }) {
+    EXPECT_EQ(FitsOnOneOf(two, c.at, c.inside, around), c.fits) << c.at.x << "," << c.at.y;
+  }
+  EXPECT_FALSE(FitsOnOneOf({}, {1, 29}, {640, 480}, around)) << "no display known";
+}
+
 }  // namespace

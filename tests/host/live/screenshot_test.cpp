@@ -1,0 +1,103 @@
+// The screenshot's name, its folder by the user's settings, and a save that never replaces a
+// file, a link included.
+#include "host/live/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/png.h"
+#include "support/subprocess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Screenshot, TheNameCarriesTheSeedAndTheTickAndACopysNumber) {
+  EXPECT_EQ(ScreenshotName(3, 700, 1), "quimbarone-seed3-tick000700.png");
+  EXPECT_EQ(ScreenshotName(3, 700, 2), "quimbarone-seed3-tick000700-2.png");
+  EXPECT_EQ(ScreenshotName(18446744073709551615u, 1234567, 12),
+            "quimbarone-seed18446744073709551615-tick1234567-12.png");
+}
+
+TEST(Screenshot, UserDirsNamesThePicturesFolderUnderHomeOrAbsolute) {
+  struct Case {
+    const char* text;
+    std::optional<fs::path> folder;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
+           {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_PICTURES_DIR=\"/srv/pics\"",
+            "/srv/pics"},
+           {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
+           {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/u/B"},
+           {"XDG_PICTURES_DIR=\"relative/path\"\n", std::nullopt},
+           {"XDG_PICTURES_DIR=\"$HOMEX/y\"\n", std::nullopt},
+           {"XDG_PICTURES_DIR=$HOME/Unquoted\n", std::nullopt},
+           {"XDG_PICTURES_DIR=\"", std::nullopt},
+           {"  XDG_PICTURES_DIR=\"$HOME/Indented\"\n", std::nullopt},
+           {"", std::nullopt},
+       }) {
+    EXPECT_EQ(PicturesDirFrom(c.text, "/home/u"), c.folder) << c.text;
+  }
+}
+
+TEST(Screenshot, GoesToTheNamedPicturesFolderElsePicturesElseHome) {
+  TempDirectory home;
+  setenv("HOME", home.path.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path / "settings").c_str(), 1);
+  EXPECT_EQ(ScreenshotFolder(), home.path / "Quimbarone");
+  fs::create_directory(home.path / "Pictures");
+  EXPECT_EQ(ScreenshotFolder(), home.path / "Pictures" / "Quimbarone");
+  fs::create_directory(home.path / "settings");
+  std::ofstream(home.path / "settings" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
+  EXPECT_EQ(ScreenshotFolder(), home.path / "Pictures" / "Quimbarone") << "Fotos is not there";
+  fs::create_directory(home.path / "Fotos");
+  EXPECT_EQ(ScreenshotFolder(), home.path / "Fotos" / "Quimbarone");
+  setenv("HOME", "relative", 1);
+  EXPECT_EQ(ScreenshotFolder(), fs::path());
+}
+
+TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
+  TempDirectory top;
+  fs::path folder = top.path / "Pictures" / "Quimbarone";
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+  Palette palette = DefaultPalette();
+  TextScreen text{};
+  LatchedFrame frame{700, false, pixels.data(), &palette, &text};
+  std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data(), palette);
+
+  std::string said = SaveScreenshot(frame, 3, folder);
+  fs::path first = folder / "quimbarone-seed3-tick000700.png";
+  EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " + first.string());
+  EXPECT_EQ(ReadText(first), std::string(png.begin(), png.end()));
+  // A link where the next name would go, pointing out of the folder: it stays as it is.
+  fs::path outside = top.path / "outside";
+  std::ofstream(outside) << "mine";
+  fs::create_symlink(outside, folder / "quimbarone-seed3-tick000700-2.png");
+  said = SaveScreenshot(frame, 3, folder);
+  EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " +
+                      (folder / "quimbarone-seed3-tick000700-3.png").string());
+  EXPECT_EQ(ReadText(outside), "mine");
+  EXPECT_EQ(ReadText(folder / "quimbarone-seed3-tick000700-3.png"), ReadText(first));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names.size(), 3u) << "no temporary file left";
+
+  // Where the folder cannot be: one line that says why, and nothing written.
+  std::ofstream(top.path / "file") << "x";
+  said = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
+  EXPECT_EQ(said.rfind("quimbarone: cannot save a screenshot in ", 0), 0u) << said;
+  EXPECT_EQ(said.find('\n'), std::string::npos);
+}
+
+}  // namespace
