@@ -2,7 +2,9 @@
 // their ticks' and milliseconds' worth of time within 0.5 %, using under 5 % of a core, both on
 // a quick host and on a slow one whose every presentation takes 20 ms and whose full-screen
 // switch, asked for twice a second, blocks for 100 ms. With --startup: the time from starting
-// the program to its first frame, the median of five starts (target: under 120 ms).
+// the program to its first frame, the median of five starts (target: under 120 ms). With
+// --whole-run: a whole seeded run, from its first frame to its end, against the virtual clock's
+// timeline of the same run (target: within 0.1 %, as lateness does not add up).
 // Needs a display (Xvfb, or SDL_VIDEODRIVER=offscreen).
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
 #include "host/live/display_probe.h"
 #include "host/live/live_backend.h"
+#include "host/virtual/virtual_backend.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/display.h"
@@ -106,6 +111,36 @@ int FirstFrame(std::int64_t started) {
   return 0;
 }
 
+int WholeRun() {
+  constexpr std::uint64_t seed = 1;
+  std::int64_t timeline = -1;
+  VirtualOptions exact;
+  exact.seed = seed;
+  exact.onEvent = [&](std::int64_t, std::int64_t milliseconds, std::string_view event) {
+    if (event.starts_with("exit")) timeline = milliseconds;
+  };
+  std::unique_ptr<Backend> instant = MakeVirtualBackend(exact);
+  UseBackend(instant.get());
+  RunProgram("s");
+  UseBackend(nullptr);
+
+  std::int64_t shown = 0;
+  LiveOptions options;
+  options.seed = seed;
+  options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
+  RunLive(options, [] { return RunProgram("s"); });
+  double live = (MonotonicNanoseconds() - shown) / 1e9;
+  // The first frame shown is tick 1's.
+  double expected = timeline / 1000.0 - TickSeconds(1);
+  double error = 100.0 * (live - expected) / expected;
+  bool ok = timeline > 0 && error > -0.1 && error < 0.1;
+  std::printf(
+      "live whole run, seed %llu: %.3f s from the first frame to the end, the capture's timeline "
+      "%.3f s (%+.3f %%)%s\n",
+      static_cast<unsigned long long>(seed), live, expected, error, ok ? "" : "  OUT OF BOUNDS");
+  return ok ? 0 : 1;
+}
+
 int Startup(const char* self) {
   std::vector<double> times;
   std::filesystem::path folder =
@@ -151,6 +186,13 @@ int main(int argc, char** argv) {
   AnswerRendererProbeIfAsked();
   if (argc == 3 && std::string(argv[1]) == "--first-frame") return FirstFrame(std::atoll(argv[2]));
   if (argc == 2 && std::string(argv[1]) == "--startup") return Startup("/proc/self/exe");
+  if (argc == 2 && std::string(argv[1]) == "--whole-run") {
+    if (std::string why = ProbeDisplay(); !why.empty()) {
+      std::fprintf(stderr, "live whole run: %s\n", why.c_str());
+      return 1;
+    }
+    return WholeRun();
+  }
   if (std::string why = ProbeDisplay(); !why.empty()) {
     std::fprintf(stderr, "live pacing: %s\n", why.c_str());
     return 1;

@@ -404,9 +404,18 @@ std::string CapturedFrame(std::int64_t tick) {
   return Slurp(out.path / "frames" / name);
 }
 
+// Waits for the program's window more closely than xdotool's --sync, which looks twice a second.
+void AwaitWindow(const VirtualDesktop& desktop) {
+  for (int i = 0; i < 1000; ++i) {
+    if (!desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"}).empty()) return;
+    Wait(milliseconds(20));
+  }
+}
+
 // A shot taken during the sweep's one-second pause, and two taken two seconds apart while the
-// Pause key holds the demo, are each the very file that the capture tool writes for their tick;
-// the held two name the same tick. The title says it holds, and SIGTERM still ends the program.
+// Pause key holds it there, are each the very file that the capture tool writes for their tick;
+// the held two name the same tick. A still stretch, as a loaded machine may draw a moving scene
+// a tick late. The title says it holds, and SIGTERM still ends the program.
 TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
@@ -416,11 +425,11 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
   std::string title;
   DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
-    desktop.Window();
-    // The sweep's pause runs from 25.28 s to 26.28 s after the window opens.
-    Wait(milliseconds(25500));
+    AwaitWindow(desktop);
+    // From 25.28 s to 26.28 s after the window opens.
+    Wait(milliseconds(25550));
     desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(1000));
+    Wait(milliseconds(150));
     desktop.Tool({"xdotool", "key", "Pause"});
     Wait(milliseconds(300));
     title = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone", "getwindowname"});
