@@ -64,11 +64,14 @@ fs::path MoveToFreeName(const fs::path& temporary, const fs::path& folder, std::
 
 std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy) {
   char name[96];
-  std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld",
-                static_cast<unsigned long long>(seed), static_cast<long long>(tick));
-  std::string text = name;
-  if (copy > 1) text += "-" + std::to_string(copy);
-  return text + ".png";
+  if (copy > 1) {
+    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld-%d.png",
+                  static_cast<unsigned long long>(seed), static_cast<long long>(tick), copy);
+  } else {
+    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld.png",
+                  static_cast<unsigned long long>(seed), static_cast<long long>(tick));
+  }
+  return name;
 }
 
 std::optional<fs::path> PicturesDirFrom(std::string_view userDirs, const fs::path& home) {

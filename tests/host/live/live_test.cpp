@@ -531,7 +531,7 @@ double Saturation(const VirtualDesktop& desktop, const std::string& window) {
 }
 
 // With --loop, Esc ends the run through its contact block, and the next run starts in the same
-// window; closing the window ends the program with status 0.
+// window; closing the window ends the program with status 0, even while the Pause key holds it.
 TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
@@ -557,6 +557,8 @@ TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
           graphicsAgain = Saturation(desktop, window) > 0.1;
         }
         after = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+        // Closing works while the Pause key holds the demo, too.
+        desktop.Tool({"xdotool", "key", "Pause"});
         desktop.Tool({"xdotool", "key", "alt+F4"});
       },
       true);
