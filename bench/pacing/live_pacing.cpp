@@ -113,6 +113,12 @@ int FirstFrame(std::int64_t started) {
 
 int WholeRun() {
   constexpr std::uint64_t seed = 1;
+  // The two runs' contact blocks are not the figures.
+  std::fflush(stdout);
+  int figures = dup(STDOUT_FILENO);
+  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (figures < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) return 1;
+  close(nowhere);
   std::int64_t timeline = -1;
   VirtualOptions exact;
   exact.seed = seed;
@@ -130,6 +136,9 @@ int WholeRun() {
   options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
   RunLive(options, [] { return RunProgram("s"); });
   double live = (MonotonicNanoseconds() - shown) / 1e9;
+  std::fflush(stdout);
+  dup2(figures, STDOUT_FILENO);
+  close(figures);
   // The first frame shown is tick 1's.
   double expected = timeline / 1000.0 - TickSeconds(1);
   double error = 100.0 * (live - expected) / expected;
