@@ -122,19 +122,16 @@ int WholeRun() {
   std::int64_t timeline = -1;
   VirtualOptions exact;
   exact.seed = seed;
-  exact.onEvent = [&](std::int64_t, std::int64_t milliseconds, std::string_view event) {
-    if (event.starts_with("exit")) timeline = milliseconds;
+  exact.onMark = [&](std::int64_t, std::int64_t milliseconds, std::string_view mark) {
+    if (mark.starts_with("exit")) timeline = milliseconds;
   };
-  std::unique_ptr<Backend> instant = MakeVirtualBackend(exact);
-  UseBackend(instant.get());
-  RunProgram("s");
-  UseBackend(nullptr);
+  RunProgram(*MakeVirtualBackend(exact), "s");
 
   std::int64_t shown = 0;
   LiveOptions options;
   options.seed = seed;
   options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-  RunLive(options, [] { return RunProgram("s"); });
+  RunLive(options, [](Backend& backend) { return RunProgram(backend, "s"); });
   double live = (MonotonicNanoseconds() - shown) / 1e9;
   std::fflush(stdout);
   dup2(figures, STDOUT_FILENO);
