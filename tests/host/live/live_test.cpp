@@ -486,41 +486,40 @@ TEST(LiveWindow, ComesBackAsItWasLeftAndIgnoresAStateFileThatIsNotOurs) {
     Wait(milliseconds(500));
   });
   EXPECT_EQ(resized.errors, "");
-  VirtualDesktop::Geometry full, back;
-  StartDemo({"s"}, environment, [&] {
-    desktop.Window();
-    Wait(milliseconds(500));
-    full = desktop.Window();
-    desktop.Tool({"xdotool", "key", "F11"});
-    Wait(milliseconds(500));
-    back = desktop.Window();
-  });
+  // The window once the window manager has settled it, and then what F11 leaves.
+  auto settled = [&](const std::vector<std::string>& args, VirtualDesktop::Geometry* switched) {
+    VirtualDesktop::Geometry at;
+    DemoRun run = StartDemo(args, environment, [&] {
+      desktop.Window();
+      Wait(milliseconds(500));
+      at = desktop.Window();
+      if (!switched) return;
+      desktop.Tool({"xdotool", "key", "F11"});
+      Wait(milliseconds(500));
+      *switched = desktop.Window();
+    });
+    return std::pair(at, run.errors);
+  };
+  VirtualDesktop::Geometry back;
+  auto [full, restored] = settled({"s"}, &back);
+  EXPECT_EQ(restored, "");
   EXPECT_EQ(full.w, 1920);
   EXPECT_EQ(full.h, 1080);
   EXPECT_EQ(back.w, 800);
   EXPECT_EQ(back.h, 600);
 
   std::ofstream(state) << "size 99999 99999\n\x01\x02";
-  VirtualDesktop::Geometry fresh;
-  DemoRun ignored = StartDemo({"s"}, environment, [&] {
-    desktop.Window();
-    Wait(milliseconds(500));
-    fresh = desktop.Window();
-  });
-  EXPECT_EQ(ignored.errors, "quimbarone: ignoring the remembered window in " + state.string() +
-                                ": not one of ours\n");
+  auto [fresh, ignored] = settled({"s"}, nullptr);
+  EXPECT_EQ(ignored, "quimbarone: ignoring the remembered window in " + state.string() +
+                         ": not one of ours\n");
   EXPECT_EQ(fresh.w, 1280);
   EXPECT_EQ(fresh.h, 960);
   EXPECT_EQ(Slurp(state).rfind("quimbarone window 1\nsize 1280 960\n", 0), 0u) << Slurp(state);
 
-  VirtualDesktop::Geometry asked;
-  StartDemo({"--window", "1024x768", "s"}, environment, [&] {
-    desktop.Window();
-    Wait(milliseconds(500));
-    asked = desktop.Window();
-  });
+  auto [asked, said] = settled({"--window", "1024x768", "s"}, nullptr);
   EXPECT_EQ(asked.w, 1024);
   EXPECT_EQ(asked.h, 768);
+  EXPECT_EQ(said, "") << "--window does not read the state";
 }
 
 // The largest share of colour in the window's picture: 0 for the grey text screen.
