@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "host/virtual/run_spec.h"
+
 const char* const HostUsage =
     "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"
     "Plays the demo in a window, with its music; \"s\" plays it without music.\n"
@@ -93,15 +95,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
         options.error = "--seed needs a number";
         return options;
       }
-      std::uint64_t seed = 0;
-      const char* end = number.data() + number.size();
-      auto [rest, wrong] = std::from_chars(number.data(), end, seed);
-      if (number.empty() || wrong != std::errc() || rest != end) {
+      options.seed = ParseSeed(number);
+      if (!options.seed) {
         options.error = "bad --seed " + number + " (0 to " +
                         std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")";
         return options;
       }
-      options.seed = seed;
     } else {
       options.error = "unknown option " + a;
       return options;

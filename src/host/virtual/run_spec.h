@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-// How a repeatable run is written down, the same for the capture tool's command line and the
-// page's address: a seed, and keys as CODE@TICK.
+// How a repeatable run is written down, the same for the capture tool's command line, the live
+// program's --seed and the page's address: a seed, and keys as CODE@TICK.
 
 // A decimal number from min to max, the whole text.
 template <typename Number>
