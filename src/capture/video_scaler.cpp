@@ -1,15 +1,28 @@
 #include "capture/video_scaler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+PictureArea PictureAreaIn(int width, int height) {
+  auto even = [](int n) { return n - n % 2; };
+  // Wider than 4:3: bars left and right; taller: above and below.
+  if (std::int64_t{width} * 3 >= std::int64_t{height} * 4) {
+    int w = even(static_cast<int>(std::int64_t{height} * 4 / 3));
+    return {even((width - w) / 2), 0, w, height};
+  }
+  int h = even(static_cast<int>(std::int64_t{width} * 3 / 4));
+  return {0, even((height - h) / 2), width, h};
+}
 
 VideoScaler::VideoScaler(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth),
       sourceHeight_(sourceHeight),
       width_(width),
       height_(height),
-      across_(BoxTaps(sourceWidth, width)),
-      down_(BoxTaps(sourceHeight, height)) {}
+      area_(PictureAreaIn(width, height)),
+      across_(BoxTaps(sourceWidth, area_.width)),
+      down_(BoxTaps(sourceHeight, area_.height)) {}
 
 // In units of 1/size of a source pixel, output i spans [i x source, (i + 1) x source) and
 // source pixel j spans [j x size, (j + 1) x size). The weights are rounded to 256ths that still
@@ -39,13 +52,14 @@ VideoScaler::Taps VideoScaler::BoxTaps(int source, int size) {
 
 void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out) const {
   // Across first, into one row per source row; then down. A single tap of 256 copies.
-  std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+  std::size_t rowBytes = static_cast<std::size_t>(area_.width) * 3;
+  std::size_t frameRowBytes = static_cast<std::size_t>(width_) * 3;
   thread_local std::vector<std::uint8_t> across;
   across.resize(static_cast<std::size_t>(sourceHeight_) * rowBytes);
   for (int y = 0; y < sourceHeight_; ++y) {
     const std::uint8_t* row = rgb + static_cast<std::size_t>(y) * sourceWidth_ * 3;
     std::uint8_t* target = across.data() + y * rowBytes;
-    for (int x = 0; x < width_; ++x) {
+    for (int x = 0; x < area_.width; ++x) {
       const std::uint8_t* p = row + across_.first[x] * 3;
       const std::uint32_t* w = &across_.weights[across_.offset[x]];
       if (across_.count[x] == 1) {
@@ -61,8 +75,17 @@ void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out) const {
       }
     }
   }
-  for (int y = 0; y < height_; ++y) {
-    std::uint8_t* target = out + y * rowBytes;
+  // The bars: whole rows above and below the picture, and the ends of the rows beside it.
+  std::size_t above = static_cast<std::size_t>(area_.y) * frameRowBytes;
+  std::memset(out, 0, above);
+  std::size_t below = static_cast<std::size_t>(area_.y + area_.height) * frameRowBytes;
+  std::memset(out + below, 0, static_cast<std::size_t>(height_) * frameRowBytes - below);
+  std::size_t left = static_cast<std::size_t>(area_.x) * 3;
+  for (int y = 0; y < area_.height; ++y) {
+    std::uint8_t* frameRow = out + above + y * frameRowBytes;
+    std::memset(frameRow, 0, left);
+    std::memset(frameRow + left + rowBytes, 0, frameRowBytes - left - rowBytes);
+    std::uint8_t* target = frameRow + left;
     const std::uint8_t* source = across.data() + down_.first[y] * rowBytes;
     const std::uint32_t* w = &down_.weights[down_.offset[y]];
     if (down_.count[y] == 1) {

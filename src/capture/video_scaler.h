@@ -2,9 +2,21 @@
 #include <cstdint>
 #include <vector>
 
-// Scales an RGB picture to the video's size by area (a box filter over the source pixels, which
-// is what a nearest-neighbour enlargement to a whole multiple followed by an area reduction
-// gives). Where the factors are whole, every source pixel becomes a block of exactly its colour.
+// Where the 4:3 picture goes in a video frame of that size: all of it when the frame is 4:3,
+// else centred between black bars, as the window shows it. Even sides and offsets, as 4:2:0
+// wants.
+struct PictureArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+PictureArea PictureAreaIn(int width, int height);
+
+// Scales an RGB picture into the video frame's picture area by area (a box filter over the
+// source pixels, which is what a nearest-neighbour enlargement to a whole multiple followed by an
+// area reduction gives), the bars black. Where the factors are whole, every source pixel becomes
+// a block of exactly its colour.
 class VideoScaler {
  public:
   VideoScaler(int sourceWidth, int sourceHeight, int width, int height);
@@ -23,5 +35,6 @@ class VideoScaler {
   static Taps BoxTaps(int source, int size);
 
   int sourceWidth_, sourceHeight_, width_, height_;
+  PictureArea area_;
   Taps across_, down_;
 };
