@@ -392,13 +392,14 @@ std::int64_t TickOf(const std::string& name) {
   return std::stoll(name.substr(name.find("-tick") + 5, 6));
 }
 
-// What quimbarone-capture writes for that tick of that seed's silent run.
-std::string CapturedFrame(std::int64_t tick) {
+// What quimbarone-capture writes for that tick of that seed's silent run, with the keys given.
+std::string CapturedFrame(std::int64_t tick, std::vector<std::string> keys = {}) {
   TempDirectory out;
   std::string ticks = std::to_string(tick) + "-" + std::to_string(tick);
-  RunProcess(
-      {CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", ticks, out.path.string(), "--", "s"},
-      out.path);
+  std::vector<std::string> args{CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", ticks};
+  args.insert(args.end(), keys.begin(), keys.end());
+  args.insert(args.end(), {out.path.string(), "--", "s"});
+  RunProcess(args, out.path);
   char name[16];
   std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
   return Slurp(out.path / "frames" / name);
@@ -464,6 +465,30 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   EXPECT_EQ(Slurp(folder / ScreenshotName(3, still, 1)), CapturedFrame(still));
   EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 1)), heldFrame);
   EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 2)), heldFrame);
+}
+
+// On the contact screen the shot is the capture's 720x400 text frame: the block is the same
+// whenever Esc came, and the cursor's blink is the tick's.
+TEST(LiveHostKeys, AShotOfTheContactScreenIsTheCapturesTextFrame) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  DemoRun run = StartDemo(
+      {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        AwaitWindow(desktop);
+        Wait(milliseconds(1000));
+        desktop.Tool({"xdotool", "key", "Escape"});
+        Wait(milliseconds(1000));
+        desktop.Tool({"xdotool", "key", "F12"});
+      },
+      true);
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  std::int64_t tick = TickOf(shots[0]);
+  EXPECT_EQ(Slurp(home.path / "Quimbarone" / shots[0]),
+            CapturedFrame(tick, {"--key", "27@" + std::to_string(tick - 40)}));
 }
 
 // The window comes back as it was left: its size, and full screen with the size it returns to;
