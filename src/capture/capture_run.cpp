@@ -36,6 +36,12 @@ std::int64_t ExpectedRunTicks(const VirtualOptions& run) {
 
 bool Signalled() { return StopSignal() != 0; }
 
+// The video's frame size, when there is a video.
+std::optional<VideoSize> VideoSizeOf(const Options& options) {
+  if (options.video.empty()) return std::nullopt;
+  return VideoSizeFor(*ContainerOf(options.video), options.videoWidth, options.videoHeight);
+}
+
 // What one run writes, gathered as it goes; and what ends it early.
 class Capture {
  public:
@@ -43,8 +49,7 @@ class Capture {
       : options_(options),
         expectedTicks_(ExpectedRunTicks(options.run)),
         progress_(!options.quiet),
-        images_(options.frames ? options.out / "frames" : fs::path(),
-                options.video.empty() ? std::nullopt : ContainerOf(options.video)),
+        images_(options.frames ? options.out / "frames" : fs::path(), VideoSizeOf(options)),
         video_(Signalled) {
     if (options.frames || !options.video.empty()) {
       pipeline_ =
@@ -112,7 +117,8 @@ class Capture {
     if (!InRange(frame.tick)) return;
     if (!options_.video.empty() && !video_.Started()) {
       // The music starts before the first tick, so whether there is any is known here.
-      FailDuringRun(video_.Start(options_.video, options_.fps, sound_.Rate()));
+      FailDuringRun(
+          video_.Start(options_.video, *VideoSizeOf(options_), options_.fps, sound_.Rate()));
       sound_.StartVideoAt(frame.tick);
       FailDuringRun(sound_.SendThrough(video_, LastVideoTick()));
     }

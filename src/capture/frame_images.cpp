@@ -19,10 +19,9 @@ std::string FrameStem(std::int64_t tick) {
 
 }  // namespace
 
-FrameImages::FrameImages(std::filesystem::path folder, std::optional<Container> video)
-    : folder_(std::move(folder)) {
-  if (!video) return;
-  size_ = VideoSizeFor(*video);
+FrameImages::FrameImages(std::filesystem::path folder, std::optional<VideoSize> video)
+    : folder_(std::move(folder)), size_(video) {
+  if (!size_) return;
   graphicsScaler_.emplace(ScreenWidth, ScreenHeight, size_->width, size_->height);
   textScaler_.emplace(TextPixelWidth, TextPixelHeight, size_->width, size_->height);
 }

@@ -10,8 +10,8 @@
 // What each latched tick becomes: its PNG in the frames folder, and its frame at the video's size.
 class FrameImages {
  public:
-  // An empty folder: no PNGs; no container: no video frames.
-  FrameImages(std::filesystem::path folder, std::optional<Container> video);
+  // An empty folder: no PNGs; no size: no video frames.
+  FrameImages(std::filesystem::path folder, std::optional<VideoSize> video);
   // From the pool's threads: the PNG written, the video frame put in frame.video. Returns "" or
   // what went wrong.
   std::string Make(CapturedFrame& frame) const;

@@ -25,6 +25,9 @@ const char* const UsageText =
     "  --video FILE      also encode the run into FILE with ffmpeg: .mp4, .m4v or .mov\n"
     "                    (H.264, AAC), .mkv (lossless FFV1, FLAC) or .webm (VP9, Opus)\n"
     "  --fps N           the video's frame rate, 1 to 240 (default the display's 70.086)\n"
+    "  --size WxH        the video's frame size, even sides (default 960x720, 1600x1200 for\n"
+    "                    .mkv); not 4:3: the picture 4:3 between black bars. For an upload\n"
+    "                    site: --size 1440x1080 --fps 60 (2880x2160 for 4K)\n"
     "  --quiet           show no progress\n"
     "  -h, --help        show this help and exit\n"
     "  --version         show the version and exit\n";
@@ -58,6 +61,23 @@ Error SetTicks(Options& options, const std::string& range) {
   return std::nullopt;
 }
 
+Error SetSize(Options& options, const std::string& size) {
+  std::size_t x = size.find('x');
+  std::optional<int> width, height;
+  if (x != std::string::npos) {
+    width = ParseNumber<int>(std::string_view(size).substr(0, x), MinVideoSide, MaxVideoWidth);
+    height = ParseNumber<int>(std::string_view(size).substr(x + 1), MinVideoSide, MaxVideoHeight);
+  }
+  if (!width || !height || *width % 2 != 0 || *height % 2 != 0) {
+    return "--size takes WxH with even sides, from " + std::to_string(MinVideoSide) + "x" +
+           std::to_string(MinVideoSide) + " to " + std::to_string(MaxVideoWidth) + "x" +
+           std::to_string(MaxVideoHeight) + ": " + size;
+  }
+  options.videoWidth = *width;
+  options.videoHeight = *height;
+  return std::nullopt;
+}
+
 // One option that takes a value.
 Error SetValue(Options& options, std::string_view name, const std::string& value) {
   if (name == "--seed") {
@@ -71,6 +91,8 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
   } else if (name == "--video") {
     if (value.empty()) return std::string("--video needs a file name");
     options.video = value;
+  } else if (name == "--size") {
+    return SetSize(options, value);
   } else if (name == "--fps") {
     auto fps = ParseNumber<int>(value, 1, MaxFramesPerSecond);
     if (!fps) {
@@ -85,8 +107,8 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
 }  // namespace
 
 Error ParseOptions(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::array<std::string_view, 5> Valued{"--seed", "--key", "--ticks", "--video",
-                                                          "--fps"};
+  static constexpr std::array<std::string_view, 6> Valued{"--seed",  "--key", "--ticks",
+                                                          "--video", "--fps", "--size"};
   bool haveOut = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -141,6 +163,9 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
   }
   if (!haveOut) return std::string("no OUTDIR");
   if (options.fps != 0 && options.video.empty()) return std::string("--fps needs --video");
+  if (options.videoWidth != 0 && options.video.empty()) {
+    return std::string("--size needs --video");
+  }
   if (!options.video.empty() && !ContainerOf(options.video)) {
     return "--video makes " + std::string(VideoExtensions) + " files: " + options.video.string();
   }

@@ -18,12 +18,16 @@ struct Options {
   std::int64_t lastTick = INT64_MAX;
   std::string tail;
   std::filesystem::path video;
-  int fps = 0;  // 0: the display's rate
+  int fps = 0;         // 0: the display's rate
+  int videoWidth = 0;  // with videoHeight, --size; 0: the container's own size
+  int videoHeight = 0;
   bool quiet = false;
 };
 
 // The highest --fps taken.
 constexpr int MaxFramesPerSecond = 240;
+// The bounds of --size: up to 8K, even sides for 4:2:0.
+constexpr int MinVideoSide = 64, MaxVideoWidth = 7680, MaxVideoHeight = 4320;
 
 // Reads the arguments after the program's name into options; returns what is wrong with them.
 std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Options& options);

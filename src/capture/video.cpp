@@ -68,9 +68,10 @@ std::optional<Container> ContainerOf(const std::filesystem::path& file) {
   return std::nullopt;
 }
 
-VideoSize VideoSizeFor(Container container) {
-  return container == Container::Matroska ? VideoSize{1600, 1200, true}
-                                          : VideoSize{960, 720, false};
+VideoSize VideoSizeFor(Container container, int width, int height) {
+  bool lossless = container == Container::Matroska;
+  if (width > 0 && height > 0) return {width, height, lossless};
+  return lossless ? VideoSize{1600, 1200, true} : VideoSize{960, 720, false};
 }
 
 std::int64_t VideoFramesOf(std::int64_t ticks, int fps) {
@@ -90,10 +91,10 @@ std::filesystem::path FindFfmpeg() {
   return {};
 }
 
-std::string VideoEncoder::Start(const std::filesystem::path& file, int fps, int soundRate) {
+std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize size, int fps,
+                                int soundRate) {
   file_ = file;
   container_ = *ContainerOf(file);
-  VideoSize size = VideoSizeFor(container_);
   TemporaryFile temporary = CreateLockedTemporaryFor(file);
   if (temporary.fd < 0) return CannotWrite(file, errno);
   lock_ = temporary.fd;

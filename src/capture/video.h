@@ -16,15 +16,16 @@ std::optional<Container> ContainerOf(const std::filesystem::path& file);
 // The extensions, for messages: ".mp4, .m4v, .mov, .mkv or .webm".
 extern const char* const VideoExtensions;
 
-// The video's frame size: graphics frames enlarged x3 across and x3.6 down to 960x720, or, for
-// the lossless .mkv, x5 and x6 to 1600x1200, where they decode back to the latched pixels.
-// Both are 4:3 with square pixels; the text screen is scaled into the same size.
+// The video's frame size: by default graphics frames enlarged x3 across and x3.6 down to 960x720,
+// or, for the lossless .mkv, x5 and x6 to 1600x1200, where they decode back to the latched
+// pixels. Both are 4:3 with square pixels; the text screen is scaled into the same size. A size
+// asked for (width and height above 0) keeps the picture 4:3 between black bars.
 struct VideoSize {
   int width;
   int height;
   bool lossless;
 };
-VideoSize VideoSizeFor(Container container);
+VideoSize VideoSizeFor(Container container, int width = 0, int height = 0);
 
 // How many frames the video holds of ticks frames of the display at fps (0: one a tick).
 std::int64_t VideoFramesOf(std::int64_t ticks, int fps);
@@ -50,7 +51,7 @@ class VideoEncoder {
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
   // soundRate 0: a video without sound. fps 0: the display's rate.
-  std::string Start(const std::filesystem::path& file, int fps, int soundRate);
+  std::string Start(const std::filesystem::path& file, VideoSize size, int fps, int soundRate);
   bool Started() const { return ffmpeg_.Running(); }
   // From one thread, in tick order.
   std::string SendFrame(std::span<const std::uint8_t> frame);

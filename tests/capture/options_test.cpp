@@ -54,6 +54,15 @@ TEST(CaptureOptions, TakeGnuFormsAndKeyNamesAndRejectWhatIsWrong) {
       {{"out", "--video", "v.avi"}, "--video makes .mp4, .m4v, .mov, .mkv or .webm files", {}},
       {{"out", "--video", "v"}, "--video makes", {}},
       {{"out", "--fps", "30"}, "--fps needs --video", {}},
+      {{"out", "--size", "1440x1080"}, "--size needs --video", {}},
+      {{"out", "--video", "v.mp4", "--size", "1441x1080"}, "--size takes WxH with even sides", {}},
+      {{"out", "--video", "v.mp4", "--size", "1440x1081"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size=1440"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size", "x1080"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size", "1440x"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size", "62x62"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size", "7682x4320"}, "--size takes", {}},
+      {{"out", "--video", "v.mp4", "--size", "1440X1080"}, "--size takes", {}},
       {{"out", "--quiet=yes"}, "--quiet takes no value", {}},
       {{"out", "--frames"}, "unknown option --frames", {}},
       {{"out", "-x"}, "unknown option -x", {}},
@@ -74,9 +83,12 @@ TEST(CaptureOptions, TakeGnuFormsAndKeyNamesAndRejectWhatIsWrong) {
 
 TEST(CaptureOptions, ReadValuesAndTheDemoArguments) {
   Options options;
-  ASSERT_FALSE(ParseOptions({"--seed=7", "--ticks", "3-9", "--video", "v.mkv", "--fps=60",
-                             "--no-frames", "--quiet", "out", "--", "s", "--seed"},
-                            options));
+  ASSERT_FALSE(
+      ParseOptions({"--seed=7", "--ticks", "3-9", "--video", "v.mkv", "--fps=60",
+                    "--size=2880x2160", "--no-frames", "--quiet", "out", "--", "s", "--seed"},
+                   options));
+  EXPECT_EQ(options.videoWidth, 2880);
+  EXPECT_EQ(options.videoHeight, 2160);
   EXPECT_EQ(options.run.seed, 7u);
   EXPECT_EQ(options.firstTick, 3);
   EXPECT_EQ(options.lastTick, 9);

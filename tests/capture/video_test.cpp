@@ -1,6 +1,7 @@
 // The capture tool's --video: the latched frames in full colour, every tick's frame, the music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -65,11 +66,17 @@ std::vector<double> To320x200(const unsigned char* rgb, int width, int height) {
   return out;
 }
 
-// The mean difference, in levels, between a video's 16 frames from tick first on, brought back
-// to 320x200, and the PNG frames of the same ticks.
-double MeanError(const fs::path& video, const fs::path& pngs, int first) {
+// Where a frame's picture is, and its size.
+struct Frame {
+  int width = 960, height = 720;
+  int x = 0, y = 0, pictureWidth = 960, pictureHeight = 720;
+};
+
+// The mean difference, in levels, between a video's 16 frames from tick first on, their pictures
+// brought back to 320x200, and the PNG frames of the same ticks.
+double MeanError(const fs::path& video, const fs::path& pngs, int first, Frame f = {}) {
   std::string frames = DecodeRgb(video);
-  std::size_t frameBytes = 960 * 720 * 3;
+  std::size_t frameBytes = static_cast<std::size_t>(f.width) * f.height * 3;
   if (frames.size() != 16 * frameBytes) {
     ADD_FAILURE() << video << " holds " << frames.size() / frameBytes << " frames";
     return 1e9;
@@ -81,8 +88,13 @@ double MeanError(const fs::path& video, const fs::path& pngs, int first) {
       ADD_FAILURE() << "tick " << first + i << " is no graphics tick";
       return 1e9;
     }
-    std::vector<double> shown =
-        To320x200(reinterpret_cast<const unsigned char*>(frames.data() + i * frameBytes), 960, 720);
+    std::vector<unsigned char> picture;
+    for (int y = f.y; y < f.y + f.pictureHeight; ++y) {
+      const char* row =
+          frames.data() + i * frameBytes + (static_cast<std::size_t>(y) * f.width + f.x) * 3;
+      picture.insert(picture.end(), row, row + f.pictureWidth * 3);
+    }
+    std::vector<double> shown = To320x200(picture.data(), f.pictureWidth, f.pictureHeight);
     for (std::size_t v = 0; v < shown.size(); ++v) {
       error += std::abs(shown[v] - static_cast<unsigned char>(png[v]));
     }
@@ -119,6 +131,42 @@ TEST(CaptureVideo, Mp4AndWebmShowTheFramesColoursWithinThreeLevels) {
       EXPECT_LT(MeanError(video, out.path / "capture" / "frames", std::atoi(ticks)), 3.0)
           << name << " " << ticks;
     }
+  }
+}
+
+// --size for the upload sites: every tick's frame at that size, the picture 4:3 within the
+// colour bound, between black bars when the size is wider.
+TEST(CaptureVideo, ASizeForUploadKeepsEveryFrameAndThePicture4To3BetweenBlackBars) {
+  TempDirectory out;
+  fs::path video = out.path / "upload.mp4";
+  for (const Frame& f :
+       {Frame{1440, 1080, 0, 0, 1440, 1080}, Frame{1920, 1080, 240, 0, 1440, 1080}}) {
+    std::string size = std::to_string(f.width) + "x" + std::to_string(f.height);
+    ProcessResult run =
+        Capture(out, {"--ticks", "590-605", "--size", size, "--video", video.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string probe =
+        Probe(video, "stream=codec_type,codec_name,width,height,pix_fmt,nb_read_frames");
+    EXPECT_NE(probe.find("codec_name=h264|codec_type=video|width=" + std::to_string(f.width) +
+                         "|height=" + std::to_string(f.height) + "|pix_fmt=yuv420p"),
+              std::string::npos)
+        << probe;
+    EXPECT_EQ(Field(probe, "video", "nb_read_frames"), 16) << probe;
+    EXPECT_LT(MeanError(video, out.path / "capture" / "frames", 590, f), 3.0) << size;
+    // The bars, a few pixels clear of the picture's edge, where the encoder may blur it.
+    std::string frames = DecodeRgb(video);
+    int brightest = 0;
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        if (x >= f.x - 4 && x < f.x + f.pictureWidth + 4) continue;
+        for (int c = 0; c < 3; ++c) {
+          brightest = std::max(brightest,
+                               static_cast<int>(static_cast<unsigned char>(
+                                   frames[(static_cast<std::size_t>(y) * f.width + x) * 3 + c])));
+        }
+      }
+    }
+    EXPECT_LE(brightest, 2) << size << ": the bars are black";
   }
 }
 
