@@ -127,14 +127,16 @@ std::string SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed, const 
   std::string why = "out of memory";
   fs::path temporary;
   if (!png.empty() && MakeFolders(folder, 0777, why)) temporary = WriteTemporary(folder, png, why);
-  if (temporary.empty())
-    return "quimbarone: cannot save a screenshot in " + folder.string() + ": " + why;
-  fs::path saved = MoveToFreeName(temporary, folder, seed, frame.tick);
-  if (saved.empty()) {
-    why = std::strerror(errno);
-    unlink(temporary.c_str());
-    return "quimbarone: cannot save a screenshot in " + folder.string() + ": " + why;
+  fs::path saved;
+  if (!temporary.empty()) {
+    saved = MoveToFreeName(temporary, folder, seed, frame.tick);
+    if (saved.empty()) {
+      why = std::strerror(errno);
+      unlink(temporary.c_str());
+    }
   }
+  if (saved.empty())
+    return "quimbarone: cannot save a screenshot in " + folder.string() + ": " + why;
   return "quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
          std::to_string(seed) + " as " + saved.string();
 }
