@@ -408,7 +408,9 @@ std::string CapturedFrame(std::int64_t tick, std::vector<std::string> keys = {})
 // Waits for the program's window more closely than xdotool's --sync, which looks twice a second.
 void AwaitWindow(const VirtualDesktop& desktop) {
   for (int i = 0; i < 1000; ++i) {
-    if (!desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"}).empty()) return;
+    if (!desktop.Tool({"xdotool", "search", "--onlyvisible", "--name", "^Quimbarone$"}).empty()) {
+      return;
+    }
     Wait(milliseconds(20));
   }
 }
@@ -427,8 +429,9 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   std::string title;
   DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
     AwaitWindow(desktop);
-    // From 25.28 s to 26.28 s after the window opens.
-    Wait(milliseconds(25550));
+    // From 25.28 s to 26.28 s after the window opens: late in it, as a run that lost ticks
+    // on a busy host comes to it late.
+    Wait(milliseconds(25900));
     desktop.Tool({"xdotool", "key", "F12"});
     Wait(milliseconds(150));
     desktop.Tool({"xdotool", "key", "Pause"});
@@ -460,11 +463,11 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   EXPECT_EQ(run.errors, said);
   std::sort(taken.begin(), taken.end());
   EXPECT_EQ(shots, taken);
-  std::string heldFrame = CapturedFrame(held);
-  ASSERT_FALSE(heldFrame.empty());
-  EXPECT_EQ(Slurp(folder / ScreenshotName(3, still, 1)), CapturedFrame(still));
-  EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 1)), heldFrame);
-  EXPECT_EQ(Slurp(folder / ScreenshotName(3, held, 2)), heldFrame);
+  for (const std::string& name : shots) {
+    std::string captured = CapturedFrame(TickOf(name));
+    ASSERT_FALSE(captured.empty()) << name;
+    EXPECT_TRUE(Slurp(folder / name) == captured) << name << " is not the capture's file";
+  }
 }
 
 // On the contact screen the shot is the capture's 720x400 text frame: the block is the same
