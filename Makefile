@@ -33,13 +33,13 @@ test: debug
 	@$(MAKE) --no-print-directory web
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-# The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in build/web-deps.
+# The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in the cache.
 # Emscripten's own scripts need Debian's acorn, which another node on PATH does not see.
 web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
 web:
 	@tools/install-deps web
-	@tools/web/build-deps
-	@emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@deps=$$(tools/web/build-deps) && emcmake cmake -S . -B build/web-obj \
+		-DCMAKE_BUILD_TYPE=Release -DQUIMBARONE_WEB_DEPS="$$deps" >/dev/null
 	@cmake --build build/web-obj -j$(JOBS)
 
 bench:
