@@ -1,9 +1,12 @@
 # What the operating system does differently, behind the headers in src/os: one twin for each
 # system, POSIX (the browser build's too) or Windows.
 if(WIN32)
-  add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/files.cpp
-              src/os/windows/text.cpp)
+  add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/console.cpp
+              src/os/windows/files.cpp src/os/windows/text.cpp)
+  # The wide command line and the message box.
+  target_link_libraries(quimbarone_os PRIVATE shell32 user32)
 else()
-  add_library(quimbarone_os STATIC src/os/files.cpp src/os/posix/files.cpp)
+  add_library(quimbarone_os STATIC src/os/files.cpp src/os/posix/console.cpp
+              src/os/posix/files.cpp)
 endif()
 target_include_directories(quimbarone_os PUBLIC src)

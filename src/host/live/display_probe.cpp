@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/live/quiet_stderr.h"
+#include "os/console.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/live/quiet_stderr.h"
+#include "os/console.h"
 
 namespace {
 
