@@ -2,7 +2,8 @@
 # system, POSIX (the browser build's too) or Windows.
 if(WIN32)
   add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/console.cpp
-              src/os/windows/files.cpp src/os/windows/process.cpp src/os/windows/text.cpp)
+              src/os/windows/files.cpp src/os/windows/process.cpp src/os/windows/self_check.cpp
+              src/os/windows/text.cpp)
   # The wide command line and the message box.
   target_link_libraries(quimbarone_os PRIVATE shell32 user32)
 else()
@@ -10,7 +11,7 @@ else()
               src/os/posix/files.cpp)
   # The page starts no program.
   if(NOT EMSCRIPTEN)
-    target_sources(quimbarone_os PRIVATE src/os/posix/process.cpp)
+    target_sources(quimbarone_os PRIVATE src/os/posix/process.cpp src/os/posix/self_check.cpp)
   endif()
 endif()
 target_include_directories(quimbarone_os PUBLIC src)
