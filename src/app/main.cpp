@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
   AnswerRendererProbeIfAsked();
   UseParentConsole();
+  KeepNewlines();
   HostOptions options = ParseHostOptions(ProgramArguments(argc, argv));
   if (!options.error.empty()) {
     std::fprintf(stderr, "quimbarone: %s; try --help\n", options.error.c_str());

@@ -8,6 +8,7 @@
 #include "capture/png.h"
 #include "capture/video_pixels.h"
 #include "machine/text_render.h"
+#include "os/files.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string FrameImages::Make(CapturedFrame& frame) const {
     std::vector<std::uint8_t> png = frame.textMode
                                         ? EncodeTextPng(rgb.data())
                                         : EncodeIndexedPng(frame.pixels.data(), frame.palette);
-    if (png.empty()) return "cannot write " + path.string() + ": out of memory";
+    if (png.empty()) return "cannot write " + TextOf(path) + ": out of memory";
     if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
   }
   if (size_) {

@@ -9,6 +9,10 @@
 // lost what the code page lacks.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// The standard output and error write "\n" as it is, where Windows would make it "\r\n": a
+// program's output is the same byte for byte on every system.
+void KeepNewlines();
+
 // For a program with a window: its output reaches the console it was started from, where the
 // system starts such a program without one (Windows). Output already sent to a file or a pipe
 // stays there.

@@ -15,25 +15,27 @@ std::filesystem::path FindOnPath(const std::string& name);
 // standard error read here and its standard output on the null device. The terminal's Ctrl+C
 // does not reach it (the caller stops it itself), and it dies with what started it, even killed:
 // on Linux the thread, on Windows the process. Ended and waited for when the object goes.
-class ChildProcess {
+class Subprocess {
  public:
   enum Input { Standard, Second };
-  // How it ended.
+  // How it ended: its exit status, the signal that killed it, or, lost from sight (it can no
+  // longer be waited for), the errno of that.
   struct End {
-    bool exited;  // else killed, or gone without a word
-    int status;   // its exit status, or the signal that killed it (0: none known)
+    enum How { Exited, Killed, Lost } how;
+    int status;
   };
 
-  ChildProcess();
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
+  Subprocess();
+  ~Subprocess();
+  Subprocess(const Subprocess&) = delete;
+  Subprocess& operator=(const Subprocess&) = delete;
 
   // The name by which the program opens the second input, for its command line: "pipe:3" (its
   // descriptor 3) on POSIX, a named pipe's path on Windows.
   const std::string& SecondInputName() const { return secondName_; }
 
-  // Starts program with arguments (arguments[0] is its name); "" or why it could not start.
+  // Starts program with arguments (arguments[0] is its name); "" or why it could not start, in
+  // the system's words.
   std::string Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                     bool secondInput);
   bool Started() const { return started_; }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/signals.h"
+#include "os/posix/signals.h"
 #include "support/subprocess.h"
 
 namespace {

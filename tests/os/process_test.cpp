@@ -54,7 +54,7 @@ std::string Hash(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-void WriteAll(ChildProcess& child, ChildProcess::Input input, std::vector<std::uint8_t> bytes) {
+void WriteAll(Subprocess& child, Subprocess::Input input, std::vector<std::uint8_t> bytes) {
   std::span<const std::uint8_t> left(bytes);
   while (!left.empty()) {
     std::int64_t n = child.Write(input, left, 100ms);
@@ -63,7 +63,7 @@ void WriteAll(ChildProcess& child, ChildProcess::Input input, std::vector<std::u
   }
 }
 
-TEST(ChildProcess, FindsAProgramOnPathButNotAFolderOrAMissingName) {
+TEST(Subprocess, FindsAProgramOnPathButNotAFolderOrAMissingName) {
   ASSERT_FALSE(StandIn().empty());
   EXPECT_TRUE(fs::is_regular_file(StandIn())) << StandIn();
   EXPECT_EQ(StandIn().filename(), StandInFile);
@@ -72,8 +72,8 @@ TEST(ChildProcess, FindsAProgramOnPathButNotAFolderOrAMissingName) {
 
 // Arguments as they were, spaces, quotes and backslashes among them, and both inputs byte for
 // byte, fed at once as they come.
-TEST(ChildProcess, TheProgramGetsItsArgumentsAndBothInputsAsTheyWere) {
-  ChildProcess child;
+TEST(Subprocess, TheProgramGetsItsArgumentsAndBothInputsAsTheyWere) {
+  Subprocess child;
   fs::path record = fs::current_path() / "record.txt";
   std::vector<std::string> args{"ffmpeg",
                                 "-i",
@@ -88,17 +88,17 @@ TEST(ChildProcess, TheProgramGetsItsArgumentsAndBothInputsAsTheyWere) {
                                 "file:" + record.string()};
   ASSERT_EQ(child.Start(StandIn(), args, true), "");
   std::vector<std::uint8_t> frames = Bytes(5'000'000, 3), sound = Bytes(700'001, 11);
-  std::thread second([&] { WriteAll(child, ChildProcess::Second, sound); });
-  WriteAll(child, ChildProcess::Standard, frames);
+  std::thread second([&] { WriteAll(child, Subprocess::Second, sound); });
+  WriteAll(child, Subprocess::Standard, frames);
   second.join();
-  child.CloseInput(ChildProcess::Standard);
-  child.CloseInput(ChildProcess::Second);
+  child.CloseInput(Subprocess::Standard);
+  child.CloseInput(Subprocess::Second);
   std::string messages;
   char block[256];
   for (std::int64_t n; (n = child.ReadMessages(block)) > 0;) messages.append(block, n);
-  ChildProcess::End end{};
+  Subprocess::End end{};
   ASSERT_TRUE(child.WaitForEnd(10s, end));
-  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.how, Subprocess::End::Exited);
   EXPECT_EQ(end.status, 0);
   // Its own newline: "\r\n" on Windows.
   EXPECT_EQ(messages.rfind("stand-in done", 0), 0u) << messages;
@@ -111,18 +111,18 @@ TEST(ChildProcess, TheProgramGetsItsArgumentsAndBothInputsAsTheyWere) {
 }
 
 // A program that reads nothing holds no write for longer than its wait, and ends when killed.
-TEST(ChildProcess, AWriteThatIsNotTakenReturnsAndAKillEndsTheProgram) {
-  ChildProcess child;
+TEST(Subprocess, AWriteThatIsNotTakenReturnsAndAKillEndsTheProgram) {
+  Subprocess child;
   ASSERT_EQ(child.Start(StandIn(), {"ffmpeg", "stall"}, false), "");
   std::vector<std::uint8_t> bytes = Bytes(8'000'000, 5);
   std::int64_t taken = 0;
   for (int i = 0; i < 20; ++i) {
-    std::int64_t n = child.Write(ChildProcess::Standard, std::span(bytes).subspan(taken), 50ms);
+    std::int64_t n = child.Write(Subprocess::Standard, std::span(bytes).subspan(taken), 50ms);
     ASSERT_GE(n, 0);
     taken += n;
   }
   EXPECT_LT(taken, static_cast<std::int64_t>(bytes.size()));
-  ChildProcess::End end{};
+  Subprocess::End end{};
   EXPECT_FALSE(child.WaitForEnd(10ms, end));
   child.Kill();
   EXPECT_FALSE(child.Started());

@@ -1,16 +1,12 @@
 #include "host/live/live_backend.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "host/live/handover.h"
@@ -20,7 +16,8 @@
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
-#include "machine/signals.h"
+#include "os/stop.h"
+#include "os/timers.h"
 
 namespace {
 
@@ -46,7 +43,7 @@ class LiveBackend : public Backend {
       if (!handover->failure.empty()) return handover->failure;
     }
     // Wake from sleeps close to the deadline, so that little spinning is needed.
-    prctl(PR_SET_TIMERSLACK, 1000UL);
+    fineTimers_.emplace();
     opened_ = std::chrono::steady_clock::now();
     return {};
   }
@@ -68,16 +65,14 @@ class LiveBackend : public Backend {
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
-    constexpr std::int64_t spin = 20'000;
     for (;;) {
       std::int64_t left = deadline - Now();
       if (left <= 0) return;
-      if (left > spin) {
-        timespec nap{0, static_cast<long>(std::min<std::int64_t>(left - spin, 20'000'000))};
+      if (left > NapMargin) {
         // A signal cuts the nap short; the clock's next look notices it.
-        if (nanosleep(&nap, nullptr) != 0) return;
+        if (!Nap(std::min<std::int64_t>(left - NapMargin, 20'000'000))) return;
       } else {
-        sched_yield();
+        std::this_thread::yield();
       }
     }
   }
@@ -133,17 +128,10 @@ class LiveBackend : public Backend {
   std::chrono::steady_clock::time_point opened_{};
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
+  std::optional<FineTimers> fineTimers_;
   bool toldNoSound_ = false;
   bool windowAnswers_ = true;
 };
-
-// The signals that end the program go to its thread, where they cut its sleeps short.
-sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : EndingSignals) sigaddset(&set, signal);
-  return set;
-}
 
 }  // namespace
 
@@ -154,12 +142,12 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   wakeEvent = SDL_RegisterEvents(1);
   LiveBackend backend;
   int status = 0;
-  sigset_t ending = EndingSignalSet();
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  // The stop requests go to the program's thread, where they cut its sleeps short.
+  HoldBackStopRequests();
   std::promise<void> windowEnded;
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
-    pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+    TakeStopRequests();
     status = program(backend);
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();
@@ -176,13 +164,13 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
     if (windowEnd.wait_for(limit) != std::future_status::ready) {
       std::fputs("quimbarone: the window does not answer; ending without closing it\n", stderr);
       std::fflush(nullptr);
-      _exit(status);
+      std::_Exit(status);
     }
   });
   ServeWindow(options);
   windowEnded.set_value();
   worker.join();
-  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  TakeStopRequests();
   handover = nullptr;
   return status;
 }

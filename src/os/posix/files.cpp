@@ -6,6 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+std::filesystem::path PathOf(const std::string& text) { return text; }
+
+std::string TextOf(const std::filesystem::path& path) { return path.string(); }
 
 int OpenForReading(const std::filesystem::path& file) {
   return open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -22,6 +27,66 @@ std::int64_t WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
 bool CloseFile(int fd) { return close(fd) == 0; }
 
 bool RemoveFile(const char* name) { return unlink(name) == 0; }
+
+FileState StateOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return {};
+  return {status.st_size, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+}
+
+bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemovePath(const std::filesystem::path& path) { return unlink(path.c_str()) == 0; }
+
+namespace {
+
+// The mode bits a new file gets under the process's umask. Reading it sets it for a moment, which
+// no other file creation minds: they all go through mkostemps, which asks for 0600 itself.
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
+                     const std::string& suffix, std::filesystem::path& made) {
+  std::string name = (folder / (prefix + "XXXXXX" + suffix)).string();
+  int fd = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fchmod(fd, NewFileMode()) != 0) {
+    int error = errno;
+    close(fd);
+    unlink(name.c_str());
+    errno = error;
+    return -1;
+  }
+  made = name;
+  return fd;
+}
+
+bool LockWhileOpen(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool StillNamed(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+
+bool RemoveIfUnlocked(const std::filesystem::path& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool removed = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(file.c_str()) == 0;
+  close(fd);
+  return removed;
+}
 
 int CreateOwnFile(const char* name, FileIdentity& identity) {
   struct stat existing {};
@@ -66,4 +131,35 @@ void DirectoryTurn::Take(void (*interrupted)()) {
 
 DirectoryTurn::~DirectoryTurn() {
   if (held_ >= 0) close(static_cast<int>(held_));
+}
+
+bool RunLock::Take(const std::filesystem::path& file) {
+  file_ = file;
+  for (;;) {
+    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) {
+        close(fd);
+        return false;
+      }
+      held_ = fd;
+      return true;
+    }
+    // The run before may have removed it between the open and the lock.
+    struct stat held {
+    }, named{};
+    if (fstat(fd, &held) == 0 && stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      held_ = fd;
+      return true;
+    }
+    close(fd);
+  }
+}
+
+RunLock::~RunLock() {
+  if (held_ < 0) return;
+  unlink(file_.c_str());
+  close(static_cast<int>(held_));
 }

@@ -24,7 +24,7 @@ void CloseIfOpen(int& fd) {
 
 }  // namespace
 
-struct ChildProcess::System {
+struct Subprocess::System {
   pid_t child = -1;
   int feeds[2] = {-1, -1};
   int messages = -1;
@@ -44,17 +44,17 @@ std::filesystem::path FindOnPath(const std::string& name) {
   return {};
 }
 
-ChildProcess::ChildProcess() : system_(std::make_unique<System>()), secondName_("pipe:3") {}
+Subprocess::Subprocess() : system_(std::make_unique<System>()), secondName_("pipe:3") {}
 
-ChildProcess::~ChildProcess() {
+Subprocess::~Subprocess() {
   Kill();
   CloseInput(Standard);
   CloseInput(Second);
   CloseIfOpen(system_->messages);
 }
 
-std::string ChildProcess::Start(const std::filesystem::path& program,
-                                const std::vector<std::string>& arguments, bool secondInput) {
+std::string Subprocess::Start(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments, bool secondInput) {
   System& s = *system_;
   std::vector<std::string> copies = arguments;
   std::vector<char*> argv;
@@ -101,15 +101,15 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
     CloseInput(Standard);
     CloseInput(Second);
     CloseIfOpen(s.messages);
-    return std::string("cannot start it: ") + std::strerror(error);
+    return std::strerror(error);
   }
   s.child = child;
   started_ = true;
   return "";
 }
 
-std::int64_t ChildProcess::Write(Input input, std::span<const std::uint8_t> bytes,
-                                 std::chrono::milliseconds wait) {
+std::int64_t Subprocess::Write(Input input, std::span<const std::uint8_t> bytes,
+                               std::chrono::milliseconds wait) {
   int fd = system_->feeds[input];
   if (fd < 0) return -1;
   for (;;) {
@@ -124,9 +124,9 @@ std::int64_t ChildProcess::Write(Input input, std::span<const std::uint8_t> byte
   }
 }
 
-void ChildProcess::CloseInput(Input input) { CloseIfOpen(system_->feeds[input]); }
+void Subprocess::CloseInput(Input input) { CloseIfOpen(system_->feeds[input]); }
 
-std::int64_t ChildProcess::ReadMessages(std::span<char> bytes) {
+std::int64_t Subprocess::ReadMessages(std::span<char> bytes) {
   for (;;) {
     ssize_t got = read(system_->messages, bytes.data(), bytes.size());
     if (got < 0 && errno == EINTR) continue;
@@ -134,21 +134,21 @@ std::int64_t ChildProcess::ReadMessages(std::span<char> bytes) {
   }
 }
 
-bool ChildProcess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
+bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   if (!started_) return false;
   auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     int status = 0;
     pid_t done = waitpid(system_->child, &status, WNOHANG);
     if (done == system_->child) {
-      end = WIFEXITED(status) ? End{true, WEXITSTATUS(status)} : End{false, WTERMSIG(status)};
+      end = WIFEXITED(status) ? End{End::Exited, WEXITSTATUS(status)}
+                              : End{End::Killed, WTERMSIG(status)};
       started_ = false;
       system_->child = -1;
       return true;
     }
     if (done < 0 && errno != EINTR) {
-      // Gone without a status to tell.
-      end = End{false, 0};
+      end = End{End::Lost, errno};
       started_ = false;
       system_->child = -1;
       return true;
@@ -159,7 +159,7 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   }
 }
 
-void ChildProcess::Kill() {
+void Subprocess::Kill() {
   if (!started_) return;
   kill(system_->child, SIGKILL);
   while (waitpid(system_->child, nullptr, 0) < 0 && errno == EINTR) {

@@ -49,6 +49,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+void KeepNewlines() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 void UseParentConsole() {
   bool out = Leads(STD_OUTPUT_HANDLE), err = Leads(STD_ERROR_HANDLE);
   if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "os/windows/text.h"
@@ -78,6 +79,10 @@ std::wstring TurnName() {
 
 }  // namespace
 
+std::filesystem::path PathOf(const std::string& text) { return Widen(text); }
+
+std::string TextOf(const std::filesystem::path& path) { return Narrow(path.native()); }
+
 int OpenForReading(const std::filesystem::path& file) {
   return _wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
@@ -98,6 +103,102 @@ bool RemoveFile(const char* name) {
   if (DeleteFileW(Widen(name).c_str())) return true;
   Fail();
   return false;
+}
+
+FileState StateOf(int fd) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return {};
+  auto wide = [](DWORD high, DWORD low) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+  };
+  // The change time in 100 ns steps.
+  return {wide(info.nFileSizeHigh, info.nFileSizeLow),
+          wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime) * 100};
+}
+
+bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  Fail();
+  return false;
+}
+
+bool RemovePath(const std::filesystem::path& path) {
+  if (DeleteFileW(path.c_str())) return true;
+  Fail();
+  return false;
+}
+
+namespace {
+
+// A lock on one byte far past any end a file will have: held, it keeps nobody from writing
+// the file, only from taking the same lock.
+constexpr DWORD LockedByteHigh = 0x7fffffff;
+
+bool TakeLock(HANDLE file) {
+  OVERLAPPED at{};
+  at.OffsetHigh = LockedByteHigh;
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+}  // namespace
+
+int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
+                     const std::string& suffix, std::filesystem::path& made) {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string middle;
+    for (int i = 0; i < 6; ++i) middle += Letters[random() % (sizeof Letters - 1)];
+    std::filesystem::path name = folder / PathOf(prefix + middle + suffix);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return Fail();
+    }
+    int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+      int error = errno;
+      CloseHandle(file);
+      DeleteFileW(name.c_str());
+      errno = error;
+      return -1;
+    }
+    made = name;
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool LockWhileOpen(int fd) {
+  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (TakeLock(file)) return true;
+  errno = GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : ErrnoOf(GetLastError());
+  return false;
+}
+
+bool StillNamed(int fd) {
+  FILE_STANDARD_INFO info{};
+  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+         !info.DeletePending && info.NumberOfLinks > 0;
+}
+
+bool RemoveIfUnlocked(const std::filesystem::path& file) {
+  Handle held{CreateFileW(file.c_str(), DELETE | GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+  if (held.h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(held.h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return false;
+  }
+  return TakeLock(held.h) && MarkDeleted(held.h);
 }
 
 int CreateOwnFile(const char* name, FileIdentity& identity) {
@@ -168,4 +269,43 @@ DirectoryTurn::~DirectoryTurn() {
   auto mutex = reinterpret_cast<HANDLE>(held_);
   ReleaseMutex(mutex);
   CloseHandle(mutex);
+}
+
+bool RunLock::Take(const std::filesystem::path& file) {
+  for (;;) {
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return true;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(held, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      CloseHandle(held);
+      return true;
+    }
+    if (!TakeLock(held)) {
+      bool taken = GetLastError() == ERROR_LOCK_VIOLATION;
+      if (taken) {
+        CloseHandle(held);
+        return false;
+      }
+      held_ = reinterpret_cast<std::intptr_t>(held);
+      return true;
+    }
+    // The run before may have removed it between the open and the lock.
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard) &&
+        !standard.DeletePending) {
+      held_ = reinterpret_cast<std::intptr_t>(held);
+      return true;
+    }
+    CloseHandle(held);
+  }
+}
+
+RunLock::~RunLock() {
+  if (held_ == -1) return;
+  auto held = reinterpret_cast<HANDLE>(held_);
+  MarkDeleted(held);
+  CloseHandle(held);
 }

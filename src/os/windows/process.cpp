@@ -106,7 +106,7 @@ bool Connected(Feed& feed, DWORD wait) {
 
 }  // namespace
 
-struct ChildProcess::System {
+struct Subprocess::System {
   PROCESS_INFORMATION process{INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, 0, 0};
   HANDLE job = nullptr;
   HANDLE messages = INVALID_HANDLE_VALUE;
@@ -137,12 +137,12 @@ std::filesystem::path FindOnPath(const std::string& name) {
   return {};
 }
 
-ChildProcess::ChildProcess() : system_(std::make_unique<System>()) {
+Subprocess::Subprocess() : system_(std::make_unique<System>()) {
   system_->secondPipe = PipeName("input");
   secondName_ = Narrow(system_->secondPipe);
 }
 
-ChildProcess::~ChildProcess() {
+Subprocess::~Subprocess() {
   Kill();
   CloseInput(Standard);
   CloseInput(Second);
@@ -150,10 +150,10 @@ ChildProcess::~ChildProcess() {
   if (system_->job) CloseHandle(system_->job);
 }
 
-std::string ChildProcess::Start(const std::filesystem::path& program,
-                                const std::vector<std::string>& arguments, bool secondInput) {
+std::string Subprocess::Start(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments, bool secondInput) {
   System& s = *system_;
-  auto failed = [](const std::string& step) {
+  auto failed = [] {
     DWORD error = GetLastError();
     wchar_t text[256] = L"";
     FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
@@ -162,16 +162,16 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.')) {
       why.pop_back();
     }
-    return step + ": " + why;
+    return why;
   };
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   for (Feed& feed : s.feeds) feed.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::wstring standardPipe = PipeName("standard");
   s.feeds[Standard].pipe = MakePipe(standardPipe);
-  if (s.feeds[Standard].pipe == INVALID_HANDLE_VALUE) return failed("cannot make a pipe");
+  if (s.feeds[Standard].pipe == INVALID_HANDLE_VALUE) return failed();
   if (secondInput) {
     s.feeds[Second].pipe = MakePipe(s.secondPipe);
-    if (s.feeds[Second].pipe == INVALID_HANDLE_VALUE) return failed("cannot make a pipe");
+    if (s.feeds[Second].pipe == INVALID_HANDLE_VALUE) return failed();
   }
   // The program's ends: its standard input, the null device for its output, and its errors.
   HANDLE input =
@@ -182,7 +182,7 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
   bool opened = input != INVALID_HANDLE_VALUE && null != INVALID_HANDLE_VALUE &&
                 CreatePipe(&s.messages, &errors, &inherited, 0) &&
                 SetHandleInformation(s.messages, HANDLE_FLAG_INHERIT, 0);
-  std::string failure = opened ? "" : failed("cannot make a pipe");
+  std::string failure = opened ? "" : failed();
   if (opened) s.feeds[Standard].connected = true;
 
   // Only these three handles are inherited, whatever else is open.
@@ -194,7 +194,7 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
   bool listed = opened && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
                 UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
                                           sizeof handles, nullptr, nullptr);
-  if (opened && !listed) failure = failed("cannot start it");
+  if (opened && !listed) failure = failed();
 
   // A job that ends the program when the last handle to it, ours, closes: when this process
   // ends, however it ends.
@@ -204,7 +204,7 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!s.job || !SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits,
                                            sizeof limits)) {
-      failure = failed("cannot start it");
+      failure = failed();
       listed = false;
     }
   }
@@ -224,14 +224,14 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
     if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                        nullptr, &startup.StartupInfo, &s.process)) {
       if (!AssignProcessToJobObject(s.job, s.process.hProcess)) {
-        failure = failed("cannot start it");
+        failure = failed();
         TerminateProcess(s.process.hProcess, 1);
       } else {
         ResumeThread(s.process.hThread);
         started_ = true;
       }
     } else {
-      failure = failed("cannot start it");
+      failure = failed();
     }
     DeleteProcThreadAttributeList(attributes);
   }
@@ -242,8 +242,8 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
   return failure;
 }
 
-std::int64_t ChildProcess::Write(Input which, std::span<const std::uint8_t> bytes,
-                                 std::chrono::milliseconds wait) {
+std::int64_t Subprocess::Write(Input which, std::span<const std::uint8_t> bytes,
+                               std::chrono::milliseconds wait) {
   Feed& feed = system_->feeds[which];
   if (feed.pipe == INVALID_HANDLE_VALUE) return -1;
   auto waitMs = static_cast<DWORD>(wait.count());
@@ -263,9 +263,9 @@ std::int64_t ChildProcess::Write(Input which, std::span<const std::uint8_t> byte
   return written;
 }
 
-void ChildProcess::CloseInput(Input which) { system_->feeds[which].Close(); }
+void Subprocess::CloseInput(Input which) { system_->feeds[which].Close(); }
 
-std::int64_t ChildProcess::ReadMessages(std::span<char> bytes) {
+std::int64_t Subprocess::ReadMessages(std::span<char> bytes) {
   DWORD got = 0;
   if (ReadFile(system_->messages, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) {
     return got;
@@ -273,7 +273,7 @@ std::int64_t ChildProcess::ReadMessages(std::span<char> bytes) {
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
-bool ChildProcess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
+bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   if (!started_) return false;
   if (WaitForSingleObject(system_->process.hProcess, static_cast<DWORD>(wait.count())) !=
       WAIT_OBJECT_0) {
@@ -281,14 +281,14 @@ bool ChildProcess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   }
   DWORD status = 0;
   GetExitCodeProcess(system_->process.hProcess, &status);
-  end = {true, static_cast<int>(status)};
+  end = {End::Exited, static_cast<int>(status)};
   started_ = false;
   CloseIfOpen(system_->process.hProcess);
   CloseIfOpen(system_->process.hThread);
   return true;
 }
 
-void ChildProcess::Kill() {
+void Subprocess::Kill() {
   if (!started_) return;
   TerminateProcess(system_->process.hProcess, 1);
   End ignored;
