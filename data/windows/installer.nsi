@@ -53,6 +53,8 @@ Section "Uninstall"
   Delete "$INSTDIR\ASSETS.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; The folder of the user's programs, if the install made it and nothing else is in it.
+  RMDir "$LOCALAPPDATA\Programs"
   RMDir /r "${PLAYDIR}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

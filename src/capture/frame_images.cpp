@@ -29,7 +29,8 @@ FrameImages::FrameImages(std::filesystem::path folder, std::optional<Container> 
 }
 
 std::string FrameImages::Make(CapturedFrame& frame) const {
-  thread_local std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t>& rgb = frame.rgb;
+  rgb.resize(TextPixelWidth * TextPixelHeight * 3);
   if (frame.textMode) RenderTextScreen(frame.text, frame.tick, rgb);
   if (!folder_.empty()) {
     std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
@@ -40,17 +41,17 @@ std::string FrameImages::Make(CapturedFrame& frame) const {
     if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
   }
   if (size_) {
-    thread_local std::vector<std::uint8_t> scaled;
+    std::vector<std::uint8_t>& scaled = frame.scaled;
     scaled.resize(static_cast<std::size_t>(size_->width) * size_->height * 3);
     if (frame.textMode) {
-      textScaler_->Scale(rgb.data(), scaled.data());
+      textScaler_->Scale(rgb.data(), scaled.data(), frame.across);
     } else {
       std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
       for (int i = 0; i < ScreenBytes; ++i) {
         const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
         for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
       }
-      graphicsScaler_->Scale(rgb.data(), scaled.data());
+      graphicsScaler_->Scale(rgb.data(), scaled.data(), frame.across);
     }
     frame.video.resize(VideoFrameBytes(size_->width, size_->height, size_->lossless));
     ToVideoFrame(scaled.data(), size_->width, size_->height, size_->lossless, frame.video.data());
