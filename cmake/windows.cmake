@@ -28,9 +28,9 @@ foreach(program description IN ZIP_LISTS programs descriptions)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIMBARONE_WINDOWS_OUT})
 endforeach()
 
-# What a Windows user gets beside the programs: the README and the assets' licences.
+# What a Windows user gets beside the programs: the README, the licence and the assets' own.
 set(stage ${CMAKE_BINARY_DIR}/stage)
-set(documents README.md:README.txt assets/README.md:ASSETS.txt)
+set(documents README.md:README.txt LICENSE:LICENSE.txt assets/README.md:ASSETS.txt)
 set(staged)
 foreach(document ${documents})
   string(REPLACE ":" ";" pair ${document})
