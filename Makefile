@@ -63,6 +63,9 @@ bench:
 	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
 	@$(MAKE) --no-print-directory web
 	bench/web-page build/web build/release/quimbarone-capture
+	@$(MAKE) --no-print-directory windows
+	bench/wine-run build/windows/quimbarone.exe build/release/quimbarone \
+		build/release/quimbarone-capture
 
 assets:
 	@tools/install-deps assets
