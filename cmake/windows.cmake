@@ -7,8 +7,8 @@ include(cmake/windows_libraries.cmake)
 set(QUIMBARONE_WINDOWS_OUT ${CMAKE_SOURCE_DIR}/build/windows CACHE PATH
     "Where the programs, the zip and the installer are written")
 
-# Static through and through: no DLL of the compiler's beside the programs.
-add_link_options(-static)
+# Static through and through: no DLL of the compiler's beside the programs; and stripped.
+add_link_options(-static -s)
 include(cmake/layers.cmake)
 include(cmake/programs.cmake)
 
