@@ -1,8 +1,8 @@
-# make run [ARGS=s] | make test | make web | make bench | make assets | make install [PREFIX=...] | make deb
+# make run [ARGS=s] | make test | make web | make windows | make bench | make assets | make install [PREFIX=...] | make deb
 JOBS := $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test web bench assets release debug install deb
+.PHONY: run test web windows bench assets release debug install deb
 
 # The release tree is built with Debian's flags and all its hardening (Debian 12 leaves out
 # bindnow by default), as the package wants it.
@@ -26,21 +26,31 @@ run: release
 	./build/release/quimbarone $(ARGS)
 
 # A test that hangs fails after ten minutes instead of holding up the run.
-# The package test needs the release tree and the browser test the page; each is built after
-# the one before, as each may install packages.
+# The package test needs the release tree, the browser test the page and the wine tests the
+# Windows build; each is built after the one before, as each may install packages.
 test: debug
 	@$(MAKE) --no-print-directory release
 	@$(MAKE) --no-print-directory web
+	@$(MAKE) --no-print-directory windows
 	cd build/debug && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-# The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in build/web-deps.
+# The WebAssembly page in build/web; its objects in build/web-obj, libxmp's in the cache.
 # Emscripten's own scripts need Debian's acorn, which another node on PATH does not see.
 web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
 web:
 	@tools/install-deps web
-	@tools/web/build-deps
-	@emcmake cmake -S . -B build/web-obj -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@deps=$$(tools/web/build-deps) && emcmake cmake -S . -B build/web-obj \
+		-DCMAKE_BUILD_TYPE=Release -DQUIMBARONE_WEB_DEPS="$$deps" >/dev/null
 	@cmake --build build/web-obj -j$(JOBS)
+
+# The Windows build in build/windows-obj, cross-built over the static libraries that
+# tools/windows/build-deps keeps in the cache.
+windows:
+	@tools/install-deps windows
+	@deps=$$(tools/windows/build-deps) && cmake -S . -B build/windows-obj \
+		-DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
+		-DQUIMBARONE_WINDOWS_DEPS="$$deps" -DQUIMBARONE_TESTS=ON >/dev/null
+	@cmake --build build/windows-obj -j$(JOBS)
 
 bench:
 	@tools/install-deps bench
@@ -53,6 +63,9 @@ bench:
 	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
 	@$(MAKE) --no-print-directory web
 	bench/web-page build/web build/release/quimbarone-capture
+	@$(MAKE) --no-print-directory windows
+	bench/wine-run build/windows/quimbarone.exe build/release/quimbarone \
+		build/release/quimbarone-capture
 
 assets:
 	@tools/install-deps assets

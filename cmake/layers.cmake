@@ -25,13 +25,15 @@ embed(icon64.rgba WindowIcon)
 # tools/check-layers keeps the includes in step with this.
 add_library(quimbarone_assets STATIC ${embedded})
 
+include(cmake/os.cmake)
+
 add_library(quimbarone_machine STATIC
   src/machine/backend.cpp src/machine/clock.cpp src/machine/command_line.cpp
   src/machine/display.cpp src/machine/exit.cpp src/machine/heap.cpp src/machine/held_frame.cpp
   src/machine/keyboard.cpp src/machine/random.cpp src/machine/signals.cpp
   src/machine/text_render.cpp src/machine/timeline.cpp)
 target_include_directories(quimbarone_machine PUBLIC src)
-target_link_libraries(quimbarone_machine PUBLIC quimbarone_assets)
+target_link_libraries(quimbarone_machine PUBLIC quimbarone_assets quimbarone_os)
 
 add_library(quimbarone_screen STATIC
   src/screen/draw.cpp src/screen/keys.cpp src/screen/pages.cpp src/screen/palette.cpp

@@ -1,8 +1,7 @@
 # The browser build: the same layers compiled to WebAssembly over the page's own host adapter,
 # written as a static site (index.html, quimbarone.js, quimbarone.wasm). make web runs it with
 # emcmake in build/web-obj, after tools/web/build-deps has built libxmp for WebAssembly.
-set(QUIMBARONE_WEB_DEPS ${CMAKE_SOURCE_DIR}/build/web-deps/prefix CACHE PATH
-    "Where tools/web/build-deps installed the WebAssembly libxmp")
+set(QUIMBARONE_WEB_DEPS "" CACHE PATH "The prefix of the WebAssembly libxmp (tools/web/build-deps)")
 set(QUIMBARONE_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the site is written")
 
 # The demo leaves through an exception, also from inside the scenes' sleeps.
@@ -10,7 +9,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 if(NOT EXISTS ${QUIMBARONE_WEB_DEPS}/lib/libxmp.a)
-  message(FATAL_ERROR "no WebAssembly libxmp in ${QUIMBARONE_WEB_DEPS}: run tools/web/build-deps")
+  message(FATAL_ERROR "no WebAssembly libxmp in \"${QUIMBARONE_WEB_DEPS}\": give the prefix that tools/web/build-deps prints")
 endif()
 add_library(PkgConfig::XMP STATIC IMPORTED)
 set_target_properties(PkgConfig::XMP PROPERTIES

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/host_options.h"
 #include "app/program.h"
@@ -8,10 +7,13 @@
 #include "host/live/live_backend.h"
 #include "machine/display.h"
 #include "machine/signals.h"
+#include "os/console.h"
 
 int main(int argc, char** argv) {
   AnswerRendererProbeIfAsked();
-  HostOptions options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  UseParentConsole();
+  KeepNewlines();
+  HostOptions options = ParseHostOptions(ProgramArguments(argc, argv));
   if (!options.error.empty()) {
     std::fprintf(stderr, "quimbarone: %s; try --help\n", options.error.c_str());
     return 2;

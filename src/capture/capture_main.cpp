@@ -1,11 +1,6 @@
 // quimbarone-capture: runs the demo on the virtual clock and writes what a viewer would have
 // seen and heard: one PNG per tick, the music as a WAV, a timeline of the run, and on request a
 // video made of them as the run goes.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +12,8 @@
 #include "capture/options.h"
 #include "capture/output_file.h"
 #include "capture/video.h"
+#include "os/console.h"
+#include "os/files.h"
 
 namespace {
 
@@ -26,61 +23,15 @@ namespace fs = std::filesystem;
 std::string VideoFileProblem(const fs::path& video) {
   std::error_code error;
   if (fs::is_directory(video, error)) {
-    return "--video takes a file, and " + video.string() + " is a directory";
+    return "--video takes a file, and " + TextOf(video) + " is a directory";
   }
   fs::path folder = video.parent_path().empty() ? "." : video.parent_path();
   if (!fs::is_directory(folder, error)) {
-    return "--video " + video.string() + ": there is no directory " + folder.string();
+    return "--video " + TextOf(video) + ": there is no directory " + TextOf(folder);
   }
   if (FindFfmpeg().empty()) return "--video needs ffmpeg on PATH";
   return "";
 }
-
-// Holds OUTDIR for the run, through a hidden file in it that is removed at the end: a second run
-// into it would remove and overwrite this one's frames. (A lock on the directory itself would
-// meet the music's lock on the current directory, which OUTDIR may be.) The second run fails at
-// once rather than waiting, as waiting would only have it replace what the first has just made.
-// Where the file system has no such locks, a run goes on without one.
-class OutputLock {
- public:
-  explicit OutputLock(const fs::path& out) : path_(out / ".capture-lock") {}
-  ~OutputLock() {
-    if (fd_ < 0) return;
-    unlink(path_.c_str());
-    close(fd_);
-  }
-  OutputLock(const OutputLock&) = delete;
-  OutputLock& operator=(const OutputLock&) = delete;
-
-  // False while another run holds it.
-  bool Take() {
-    for (;;) {
-      int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0) return true;  // the run's own writes say what is wrong
-      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-          close(fd);
-          return false;
-        }
-        fd_ = fd;
-        return true;
-      }
-      // The run before may have removed it between the open and the lock.
-      struct stat held {
-      }, named{};
-      if (fstat(fd, &held) == 0 && stat(path_.c_str(), &named) == 0 &&
-          held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-        fd_ = fd;
-        return true;
-      }
-      close(fd);
-    }
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-};
 
 bool IsFrameStem(const std::string& stem) {
   return stem.size() == 6 && stem.find_first_not_of("0123456789") == std::string::npos;
@@ -92,7 +43,7 @@ int RemoveOldFrames(const fs::path& frames) {
   int removed = 0;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(frames, error)) {
-    std::string name = entry.path().filename().string();
+    std::string name = TextOf(entry.path().filename());
     bool frame = name.size() == 10 && IsFrameStem(name.substr(0, 6)) && name.ends_with(".png");
     bool partial = name.size() > 7 && IsFrameStem(name.substr(1, 6)) &&
                    IsTemporaryNameOf(name, name.substr(1, 6), ".png");
@@ -106,8 +57,9 @@ int RemoveOldFrames(const fs::path& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepNewlines();
   Options options;
-  if (auto error = ParseOptions({argv + 1, argv + argc}, options)) {
+  if (auto error = ParseOptions(ProgramArguments(argc, argv), options)) {
     Say(*error);
     std::fputs("Try 'quimbarone-capture --help' for more information.\n", stderr);
     return 2;
@@ -129,19 +81,23 @@ int main(int argc, char** argv) {
   std::error_code error;
   fs::create_directories(options.frames ? frames : options.out, error);
   if (error) {
-    Say("cannot create " + (options.frames ? frames : options.out).string() + ": " +
-        error.message());
+    Say("cannot create " + TextOf(options.frames ? frames : options.out) + ": " + error.message());
     return 1;
   }
-  OutputLock lock(options.out);
-  if (!lock.Take()) {
-    Say("another capture is writing to " + options.out.string());
+  // OUTDIR is held for the run, through a hidden file in it that is removed at the end: a second
+  // run into it would remove and overwrite this one's frames. (A lock on the directory itself
+  // would meet the music's turn in the current directory, which OUTDIR may be.) The second run
+  // fails at once rather than waiting, as waiting would only have it replace what the first has
+  // just made.
+  RunLock lock;
+  if (!lock.Take(options.out / ".capture-lock")) {
+    Say("another capture is writing to " + TextOf(options.out));
     return 1;
   }
   if (options.frames) {
     if (int removed = RemoveOldFrames(frames)) {
       Say("removed " + std::to_string(removed) + " frames of an earlier run from " +
-          frames.string());
+          TextOf(frames));
     }
   }
   if (!options.video.empty()) {

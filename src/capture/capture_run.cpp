@@ -13,7 +13,6 @@
 #include "capture/output_file.h"
 #include "capture/progress.h"
 #include "capture/sound_track.h"
-#include "capture/stop_signals.h"
 #include "capture/video.h"
 #include "host/virtual/virtual_backend.h"
 #include "image/png.h"
@@ -21,6 +20,8 @@
 #include "machine/exit.h"
 #include "machine/scan_codes.h"
 #include "machine/signals.h"
+#include "os/files.h"
+#include "os/stop.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::int64_t ExpectedRunTicks(const VirtualOptions& run) {
   return WholeRunTicks;
 }
 
-bool Signalled() { return StopSignal() != 0; }
+bool Signalled() { return StopStatus() != 0; }
 
 // The video's frame size, when there is a video.
 std::optional<VideoSize> VideoSizeOf(const Options& options) {
@@ -86,7 +87,7 @@ class Capture {
     video_.Abort();  // a video not completed
     progress_.Clear();
     WriteRecords();
-    if (Signalled()) return 128 + StopSignal();
+    if (Signalled()) return StopStatus();
     return failed_ ? 1 : status;
   }
 
@@ -139,10 +140,10 @@ class Capture {
   void CompleteOutputs() {
     if (!options_.video.empty()) {
       if (submitted_ == 0) {
-        Fail("no frames for " + options_.video.string() + ": the run ended at tick " +
+        Fail("no frames for " + TextOf(options_.video) + ": the run ended at tick " +
              std::to_string(lastTick_));
       } else if (VideoFramesOf(submitted_, options_.fps) == 0) {
-        Fail("no frames for " + options_.video.string() + ": " + std::to_string(submitted_) +
+        Fail("no frames for " + TextOf(options_.video) + ": " + std::to_string(submitted_) +
              " ticks make no frame at --fps " + std::to_string(options_.fps));
       } else {
         Fail(video_.Finish());
@@ -201,8 +202,9 @@ int RunCapture(Options options) {
   Capture capture(options);
   capture.Attach(options.run);
   auto backend = MakeVirtualBackend(std::move(options.run));
+  // The requests to stop end the run through the program's exit path, and the tool sees them
+  // too while it finishes the frames and the video after it.
   InstallSignalHandlers();
-  WatchStopSignals();
   int status = RunProgram(*backend, options.tail);
   return capture.Finish(status);
 }

@@ -8,6 +8,7 @@
 #include "capture/video_pixels.h"
 #include "image/png.h"
 #include "machine/text_render.h"
+#include "os/files.h"
 
 namespace {
 
@@ -27,28 +28,29 @@ FrameImages::FrameImages(std::filesystem::path folder, std::optional<VideoSize> 
 }
 
 std::string FrameImages::Make(CapturedFrame& frame) const {
-  thread_local std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t>& rgb = frame.rgb;
+  rgb.resize(TextPixelWidth * TextPixelHeight * 3);
   if (frame.textMode) RenderTextScreen(frame.text, frame.tick, rgb);
   if (!folder_.empty()) {
     std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
     std::vector<std::uint8_t> png = frame.textMode
                                         ? EncodeTextPng(rgb.data())
                                         : EncodeIndexedPng(frame.pixels.data(), frame.palette);
-    if (png.empty()) return "cannot write " + path.string() + ": out of memory";
+    if (png.empty()) return "cannot write " + TextOf(path) + ": out of memory";
     if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
   }
   if (size_) {
-    thread_local std::vector<std::uint8_t> scaled;
+    std::vector<std::uint8_t>& scaled = frame.scaled;
     scaled.resize(static_cast<std::size_t>(size_->width) * size_->height * 3);
     if (frame.textMode) {
-      textScaler_->Scale(rgb.data(), scaled.data());
+      textScaler_->Scale(rgb.data(), scaled.data(), frame.across);
     } else {
       std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
       for (int i = 0; i < ScreenBytes; ++i) {
         const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
         for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
       }
-      graphicsScaler_->Scale(rgb.data(), scaled.data());
+      graphicsScaler_->Scale(rgb.data(), scaled.data(), frame.across);
     }
     frame.video.resize(VideoFrameBytes(size_->width, size_->height, size_->lossless));
     ToVideoFrame(scaled.data(), size_->width, size_->height, size_->lossless, frame.video.data());

@@ -1,22 +1,19 @@
 #include "capture/frame_pipeline.h"
 
-#include <pthread.h>
-
 #include <chrono>
-#include <csignal>
+
+#include "os/stop.h"
 
 FramePipeline::FramePipeline(Step work, Step inOrder)
     : work_(std::move(work)), inOrder_(std::move(inOrder)) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   // A few frames beyond one per thread keep the workers busy while the oldest is handed on.
   slots_.resize(threads + 4);
-  // Signals go to the main thread, whose clock turns them into the program's exit.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  // Stop requests go to the main thread, whose clock turns them into the program's exit.
+  HoldBackStopRequests();
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&FramePipeline::Work, this);
   handOn_ = std::thread(&FramePipeline::HandOn, this);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  TakeStopRequests();
 }
 
 FramePipeline::~FramePipeline() { Abort(); }

@@ -13,6 +13,9 @@
 // One latched tick, with room for what is made of it.
 struct CapturedFrame : HeldFrame {
   std::vector<std::uint8_t> video;  // the frame at the video's size, when there is a video
+  // Room for the steps between, kept with the slot from one tick to the next rather than with
+  // the thread: mingw's threads free their thread_local storage before its destructors run.
+  std::vector<std::uint8_t> rgb, scaled, across;
 };
 
 // Works on the run's frames with a pool of threads, then hands each on in tick order from one

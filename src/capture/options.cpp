@@ -6,6 +6,7 @@
 
 #include "capture/video.h"
 #include "host/virtual/run_spec.h"
+#include "os/files.h"
 
 const char* const UsageText =
     "Usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
@@ -90,7 +91,7 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
     return SetTicks(options, value);
   } else if (name == "--video") {
     if (value.empty()) return std::string("--video needs a file name");
-    options.video = value;
+    options.video = PathOf(value);
   } else if (name == "--size") {
     return SetSize(options, value);
   } else if (name == "--fps") {
@@ -122,7 +123,7 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
     if (arg.size() < 2 || arg[0] != '-') {
       if (haveOut) return "more than one OUTDIR: " + arg;
       if (arg.empty()) return std::string("OUTDIR is empty");
-      options.out = arg;
+      options.out = PathOf(arg);
       haveOut = true;
       continue;
     }
@@ -167,7 +168,7 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
     return std::string("--size needs --video");
   }
   if (!options.video.empty() && !ContainerOf(options.video)) {
-    return "--video makes " + std::string(VideoExtensions) + " files: " + options.video.string();
+    return "--video makes " + std::string(VideoExtensions) + " files: " + TextOf(options.video);
   }
   return std::nullopt;
 }

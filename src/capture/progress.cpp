@@ -1,10 +1,10 @@
 #include "capture/progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+#include "os/console.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ std::string Clock(std::int64_t seconds) {
 }  // namespace
 
 Progress::Progress(bool wanted)
-    : wanted_(wanted && isatty(STDERR_FILENO) == 1),
+    : wanted_(wanted && StderrIsTerminal()),
+      clears_(wanted_ && StderrClearsLines()),
       start_(std::chrono::steady_clock::now()),
       drawn_(start_) {}
 
@@ -32,17 +33,29 @@ void Progress::Show(std::string_view what, std::int64_t done, std::int64_t total
   double share = static_cast<double>(done) / static_cast<double>(total);
   std::string left = done > 0 ? Clock(static_cast<std::int64_t>(elapsed / share - elapsed + 0.5))
                               : std::string("?");
-  std::fprintf(stderr, "\r\033[K%.*s %lld of %lld (%d%%), %s elapsed, %s left",
-               static_cast<int>(what.size()), what.data(), static_cast<long long>(done),
-               static_cast<long long>(total), static_cast<int>(share * 100),
-               Clock(static_cast<std::int64_t>(elapsed)).c_str(), left.c_str());
+  char line[256];
+  int length =
+      std::snprintf(line, sizeof line, "%.*s %lld of %lld (%d%%), %s elapsed, %s left",
+                    static_cast<int>(what.size()), what.data(), static_cast<long long>(done),
+                    static_cast<long long>(total), static_cast<int>(share * 100),
+                    Clock(static_cast<std::int64_t>(elapsed)).c_str(), left.c_str());
+  length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
+  // Where the terminal knows no control sequences, spaces cover the rest of a longer line.
+  int cover = clears_ ? 0 : std::max(drawnLength_ - length, 0);
+  std::fprintf(stderr, "\r%s%s%*s", clears_ ? "\033[K" : "", line, cover, "");
+  drawnLength_ = length;
   std::fflush(stderr);
   shown_ = true;
 }
 
 void Progress::Clear() {
   if (!shown_) return;
-  std::fputs("\r\033[K", stderr);
+  if (clears_) {
+    std::fputs("\r\033[K", stderr);
+  } else {
+    std::fprintf(stderr, "\r%*s\r", drawnLength_, "");
+  }
+  drawnLength_ = 0;
   std::fflush(stderr);
   shown_ = false;
 }

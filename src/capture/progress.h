@@ -21,6 +21,7 @@ class Progress {
   void Clear();
 
  private:
-  bool shown_ = false, wanted_;
+  bool shown_ = false, wanted_, clears_;
+  int drawnLength_ = 0;
   std::chrono::steady_clock::time_point start_, drawn_;
 };

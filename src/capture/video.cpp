@@ -1,18 +1,14 @@
 #include "capture/video.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "capture/output_file.h"
 #include "machine/clock.h"
+#include "os/files.h"
+#include "os/process.h"
 
 const char* const VideoExtensions = ".mp4, .m4v, .mov, .mkv or .webm";
 
@@ -53,11 +49,6 @@ std::vector<std::string> CodecArguments(Container container) {
 }
 
 // Whether ffmpeg wrote to the file between the two looks at it.
-bool Changed(const struct stat& before, const struct stat& now) {
-  return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-         now.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
 std::optional<Container> ContainerOf(const std::filesystem::path& file) {
@@ -81,15 +72,7 @@ std::int64_t VideoFramesOf(std::int64_t ticks, int fps) {
          (2 * TickPeriodDenominator);
 }
 
-std::filesystem::path FindFfmpeg() {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / "ffmpeg";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
+std::filesystem::path FindFfmpeg() { return FindOnPath("ffmpeg"); }
 
 std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize size, int fps,
                                 int soundRate) {
@@ -127,9 +110,9 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize siz
                                 "-i",
                                 "pipe:0"};
   if (soundRate > 0) {
-    args.insert(args.end(),
-                {"-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "4096", "-f",
-                 "s16le", "-ar", std::to_string(soundRate), "-ac", "1", "-i", "pipe:3"});
+    args.insert(args.end(), {"-probesize", "32", "-analyzeduration", "0", "-thread_queue_size",
+                             "4096", "-f", "s16le", "-ar", std::to_string(soundRate), "-ac", "1",
+                             "-i", ffmpeg_.SecondInputName()});
   }
   for (std::string& a : CodecArguments(container_)) args.push_back(std::move(a));
   args.insert(args.end(), {"-aspect", "4:3"});
@@ -138,16 +121,17 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize siz
   if (fps > 0) args.insert(args.end(), {"-vf", "fps=" + std::to_string(fps)});
   // "file:" keeps ffmpeg from taking the name for a protocol; the temporary name keeps the
   // extension, by which ffmpeg picks the container.
-  args.push_back("file:" + temporary_.string());
-  if (int error = ffmpeg_.Start(program, std::move(args), soundRate > 0); error != 0) {
-    std::string failure = Failed(std::string("cannot start ffmpeg: ") + std::strerror(error));
+  args.push_back("file:" + TextOf(temporary_));
+  if (std::string why = ffmpeg_.Start(program, args, soundRate > 0); !why.empty()) {
+    std::string failure = Failed("cannot start ffmpeg: " + why);
     Abort();
     return failure;
   }
   return "";
 }
 
-std::string VideoEncoder::Send(int input, const void* data, std::size_t size, const char* what) {
+std::string VideoEncoder::Send(Subprocess::Input input, const void* data, std::size_t size,
+                               const char* what) {
   switch (ffmpeg_.Send(input, data, size, FfmpegPatience, stop_)) {
     case ChildProcess::Sent::All:
     case ChildProcess::Sent::Stopped:  // stopped, not failed
@@ -161,31 +145,29 @@ std::string VideoEncoder::Send(int input, const void* data, std::size_t size, co
 }
 
 std::string VideoEncoder::SendFrame(std::span<const std::uint8_t> frame) {
-  return Send(0, frame.data(), frame.size(), "frames");
+  return Send(Subprocess::Standard, frame.data(), frame.size(), "frames");
 }
 
 std::string VideoEncoder::SendSound(std::span<const std::int16_t> samples) {
-  return Send(3, samples.data(), samples.size_bytes(), "sound");
+  return Send(Subprocess::Second, samples.data(), samples.size_bytes(), "sound");
 }
 
-void VideoEncoder::EndSound() { ffmpeg_.CloseInput(3); }
+void VideoEncoder::EndSound() { ffmpeg_.CloseInput(Subprocess::Second); }
 
 std::string VideoEncoder::Finish() {
-  ffmpeg_.CloseInput(0);
-  ffmpeg_.CloseInput(3);
-  int status = 0;
+  ffmpeg_.CloseInput(Subprocess::Standard);
+  ffmpeg_.CloseInput(Subprocess::Second);
+  Subprocess::End end{Subprocess::End::Exited, 0};
   // ffmpeg still encodes what it has taken; it is stuck only once the video stops changing.
-  struct stat written {};
-  fstat(lock_, &written);
+  FileState written = StateOf(lock_);
   auto changed = std::chrono::steady_clock::now();
-  while (!ffmpeg_.Exited(status)) {
+  while (!ffmpeg_.Exited(end)) {
     if (stop_()) {
       Abort();
       return "";
     }
-    struct stat now {};
-    fstat(lock_, &now);
-    if (Changed(written, now)) {
+    FileState now = StateOf(lock_);
+    if (now != written) {
       written = now;
       changed = std::chrono::steady_clock::now();
     } else if (std::chrono::steady_clock::now() - changed >= FfmpegPatience) {
@@ -195,22 +177,21 @@ std::string VideoEncoder::Finish() {
       return error;
     }
     // Often enough to stop ffmpeg promptly on a signal.
-    timespec pause{0, 10'000'000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (status == -1) {
-    std::string error = Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(errno));
+  if (end.how == Subprocess::End::Lost) {
+    std::string error = Failed(std::string("cannot wait for ffmpeg: ") + std::strerror(end.status));
     Abort();
     return error;
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string error = Failed(
-        WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
-                          : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)));
+  if (end.how != Subprocess::End::Exited || end.status != 0) {
+    std::string error = Failed(end.how == Subprocess::End::Exited
+                                   ? "ffmpeg failed with status " + std::to_string(end.status)
+                                   : "ffmpeg was killed by signal " + std::to_string(end.status));
     Abort();
     return error;
   }
-  if (std::rename(temporary_.c_str(), file_.c_str()) != 0) {
+  if (!MoveReplacing(temporary_, file_)) {
     int error = errno;
     Abort();
     return CannotWrite(file_, error);
@@ -222,14 +203,14 @@ std::string VideoEncoder::Finish() {
 
 void VideoEncoder::Abort() {
   ffmpeg_.Kill();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) RemovePath(temporary_);
   temporary_.clear();
-  if (lock_ >= 0) close(lock_);
+  if (lock_ >= 0) CloseFile(lock_);
   lock_ = -1;
 }
 
 std::string VideoEncoder::Failed(const std::string& what) {
-  std::string failure = "cannot make " + file_.string() + ": " + what;
+  std::string failure = "cannot make " + TextOf(file_) + ": " + what;
   // Whatever it was doing, ffmpeg has failed.
   std::string last = ffmpeg_.LastMessage();
   return last.empty() ? failure : failure + ": ffmpeg: " + last;

@@ -65,7 +65,7 @@ class VideoEncoder {
   void Abort();
 
  private:
-  std::string Send(int input, const void* data, std::size_t size, const char* what);
+  std::string Send(Subprocess::Input input, const void* data, std::size_t size, const char* what);
   std::string Failed(const std::string& what);
 
   std::function<bool()> stop_;

@@ -50,11 +50,11 @@ VideoScaler::Taps VideoScaler::BoxTaps(int source, int size) {
   return taps;
 }
 
-void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out) const {
+void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out,
+                        std::vector<std::uint8_t>& across) const {
   // Across first, into one row per source row; then down. A single tap of 256 copies.
   std::size_t rowBytes = static_cast<std::size_t>(area_.width) * 3;
   std::size_t frameRowBytes = static_cast<std::size_t>(width_) * 3;
-  thread_local std::vector<std::uint8_t> across;
   across.resize(static_cast<std::size_t>(sourceHeight_) * rowBytes);
   for (int y = 0; y < sourceHeight_; ++y) {
     const std::uint8_t* row = rgb + static_cast<std::size_t>(y) * sourceWidth_ * 3;

@@ -20,8 +20,9 @@ PictureArea PictureAreaIn(int width, int height);
 class VideoScaler {
  public:
   VideoScaler(int sourceWidth, int sourceHeight, int width, int height);
-  // rgb holds sourceWidth x sourceHeight pixels, out width x height; both 3 bytes a pixel.
-  void Scale(const std::uint8_t* rgb, std::uint8_t* out) const;
+  // rgb holds sourceWidth x sourceHeight pixels, out width x height; both 3 bytes a pixel. work
+  // is room it reuses from call to call.
+  void Scale(const std::uint8_t* rgb, std::uint8_t* out, std::vector<std::uint8_t>& work) const;
 
  private:
   // For each output pixel along one axis, the source pixels it covers and how much of it each

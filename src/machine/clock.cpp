@@ -1,7 +1,7 @@
 #include "machine/clock.h"
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 
 #include "machine/backend.h"
 #include "machine/display.h"
@@ -15,7 +15,8 @@ bool copiedSinceTick = false;
 // When the last wait was due. A pause counts from there rather than from a late wake, so the
 // display clock stays the schedule and lateness does not add up.
 std::int64_t lastDue = 0;
-volatile std::sig_atomic_t pendingSignal = 0;
+// Set from a signal handler, or on Windows from the console's own thread.
+std::atomic<int> pendingStop{0};
 
 void Latch(std::int64_t tick) {
   copiedSinceTick = false;
@@ -34,14 +35,10 @@ void StartDisplayClock() {
 
 void StopDisplayClock() { running = false; }
 
-void NoteSignal(int signal) { pendingSignal = signal; }
+void NoteStop(int status) { pendingStop = status; }
 
 void ServiceClock() {
-  if (pendingSignal != 0) {
-    int signal = pendingSignal;
-    pendingSignal = 0;
-    ExitProgram(128 + signal);
-  }
+  if (int status = pendingStop.exchange(0); status != 0) ExitProgram(status);
   if (!running) return;
   Backend& backend = CurrentBackend();
   std::int64_t now = backend.Now();

@@ -35,5 +35,6 @@ void ServiceClock();
 // The clock runs from the window's opening to its closing.
 void StartDisplayClock();
 void StopDisplayClock();
-// Called from a signal handler: the next look at the clock ends the program.
-void NoteSignal(int signal);
+// Called from a stop handler (os/stop.h): the next look at the clock ends the program with
+// that status.
+void NoteStop(int status);

@@ -1,10 +1,6 @@
 #pragma once
-#include <array>
-#include <csignal>
 
-// The signals that end the program through its exit path, with status 128 + signal.
-inline constexpr std::array<int, 4> EndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Each of EndingSignals ends the program; a closed pipe is a write error, not the end. A signal
-// the parent left ignored stays ignored.
+// Each stop request from outside (os/stop.h: a signal, or Ctrl+C at a Windows console) ends the
+// program through its exit path, with the status the system gives for it; a closed pipe is a
+// write error, not the end. A request the parent left ignored stays ignored.
 void InstallSignalHandlers();

@@ -1,10 +1,5 @@
 #include "setup/music.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +11,7 @@
 #include "machine/command_line.h"
 #include "machine/exit.h"
 #include "machine/player.h"
+#include "os/files.h"
 
 std::int16_t MusicEnabled = 0;
 
@@ -31,10 +27,6 @@ std::int16_t PlaybackStatus = 0;
 constexpr const char* TemporaryName = "$$$";
 
 // The file StartMusic created, from its creation to its deletion.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-};
 std::optional<FileIdentity> createdFile;
 
 // The file goes in the current directory, so the way out is another directory or no music.
@@ -58,42 +50,11 @@ std::string_view FirstParameter(std::string_view tail) {
                      static_cast<std::size_t>(end - start));
 }
 
-// Closes the descriptor it holds, and with it any lock on it.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
-// Runs started in the same directory take turns with "$$$": each holds this lock on the
-// directory from creating the file to deleting it. Where the file system has no such locks, a
-// run goes on without one. During start-up a signal ends the wait and the program; on the way
-// out the wait goes on.
-void LockDirectory(Descriptor& directory, bool duringStartUp) {
-  directory.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (directory.fd >= 0 && flock(directory.fd, LOCK_EX) != 0) {
-    if (errno == EINTR) {
-      if (duringStartUp) ServiceClock();
-    } else {
-      close(directory.fd);
-      directory.fd = -1;
-    }
-  }
-}
-
-// Whatever has the name (a file, a link to one, a FIFO) is replaced by a new file: never opened,
-// so nothing is written through a link or waited for.
 int CreateModuleFile() {
-  struct stat existing {};
-  if (lstat(TemporaryName, &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) FileError(EISDIR, "create", std::strerror(EISDIR));
-    if (unlink(TemporaryName) != 0 && errno != ENOENT) FileError("create");
-  }
-  int file = open(TemporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  FileIdentity identity;
+  int file = CreateOwnFile(TemporaryName, identity);
   if (file < 0) FileError("create");
-  struct stat status {};
-  if (fstat(file, &status) == 0) createdFile = FileIdentity{status.st_dev, status.st_ino};
+  createdFile = identity;
   return file;
 }
 
@@ -104,19 +65,22 @@ void StartMusic() {
   if (FirstParameter(CommandTail()) == "s") MusicEnabled = 0;
   if (MusicEnabled == 0) return;
 
-  Descriptor directory;
-  LockDirectory(directory, true);
+  // Runs started in the same directory take turns with "$$$", each from creating the file to
+  // deleting it. During start-up a signal ends the wait and the program; on the way out the
+  // wait goes on.
+  DirectoryTurn turn;
+  turn.Take(ServiceClock);
   int file = CreateModuleFile();
-  ssize_t written = write(file, EmbeddedModule.data(), EmbeddedModule.size());
-  if (written != static_cast<ssize_t>(EmbeddedModule.size())) {
+  std::int64_t written = WriteBytes(file, EmbeddedModule);
+  if (written != static_cast<std::int64_t>(EmbeddedModule.size())) {
     int code = errno;
-    close(file);
+    CloseFile(file);
     if (written < 0) FileError(code, "write", std::strerror(code));
     FileError(101, "write",
               "short write (" + std::to_string(written) + " of " +
                   std::to_string(EmbeddedModule.size()) + " bytes)");
   }
-  if (close(file) != 0) FileError("close");
+  if (!CloseFile(file)) FileError("close");
 
   ModuleFileName = TemporaryName;
   InitPlayer();
@@ -129,18 +93,14 @@ void StartMusic() {
   StartPlayback(PlaybackStatus, OutputDevice, SampleRate, SkipVolumeSlides, PlayMode,
                 ModuleFileName);
 
-  if (unlink(ModuleFileName.c_str()) != 0) FileError("delete");
+  if (!RemoveFile(ModuleFileName.c_str())) FileError("delete");
   createdFile.reset();
 }
 
 void DeleteLeftModuleFile() {
   if (!createdFile) return;
-  Descriptor directory;
-  LockDirectory(directory, false);
-  struct stat status {};
-  if (lstat(TemporaryName, &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_dev == createdFile->device && status.st_ino == createdFile->inode) {
-    unlink(TemporaryName);
-  }
+  DirectoryTurn turn;
+  turn.Take(nullptr);
+  DeleteOwnFile(TemporaryName, *createdFile);
   createdFile.reset();
 }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/signals.h"
+#include "os/posix/signals.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -72,15 +72,25 @@ bool AwaitHandler(pid_t pid, int signal) {
   return false;
 }
 
+// The live demo's environment with a home of its own, so that it reads and writes no user's
+// remembered window.
+std::vector<std::string> PrivateHome(std::vector<std::string> environment, const fs::path& home) {
+  for (const char* variable : {"HOME=", "XDG_STATE_HOME=", "XDG_CONFIG_HOME="}) {
+    environment.push_back(variable + home.string());
+  }
+  return environment;
+}
+
 TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
   for (bool ignored : {false, true}) {
     TempDirectory streams;
     int null = open("/dev/null", O_WRONLY);
-    pid_t demo = Start({{DEMO_PROGRAM, "s"},
-                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
-                        null,
-                        streams.path / "err",
-                        ignored});
+    pid_t demo =
+        Start({{DEMO_PROGRAM, "s"},
+               PrivateHome({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, streams.path),
+               null,
+               streams.path / "err",
+               ignored});
     close(null);
     EXPECT_TRUE(AwaitHandler(demo, SIGTERM)) << "hangup ignored: " << ignored;
     kill(demo, SIGHUP);
@@ -99,10 +109,11 @@ TEST(Signals, EachEndingSignalEndsTheLiveDemoThroughItsExitPath) {
   for (int signal : EndingSignals) {
     TempDirectory dir;
     int null = open("/dev/null", O_WRONLY);
-    pid_t demo = Start({{DEMO_PROGRAM},
-                        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"},
-                        null,
-                        dir.path / "err"});
+    pid_t demo =
+        Start({{DEMO_PROGRAM},
+               PrivateHome({"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, dir.path),
+               null,
+               dir.path / "err"});
     close(null);
     EXPECT_TRUE(AwaitHandler(demo, signal)) << strsignal(signal);
     kill(demo, signal);

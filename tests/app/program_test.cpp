@@ -36,7 +36,7 @@ TEST(Program, EscAtTheFirstTickEndsThroughTheEndScreenWithStatus0) {
 TEST(Program, ASignalEndsTheRunWith128PlusItsNumber) {
   VirtualMachine machine;
   machine.OpenScreen();
-  NoteSignal(SIGTERM);
+  NoteStop(128 + SIGTERM);
   try {
     WaitRetrace();
     FAIL() << "the signal was not noticed";

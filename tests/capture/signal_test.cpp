@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "machine/clock.h"
-#include "machine/signals.h"
+#include "os/posix/signals.h"
 #include "support/subprocess.h"
 
 namespace {

@@ -37,7 +37,8 @@ TEST(VideoScaler, FillsThePictureAreaAndBlacksTheBars) {
     VideoScaler scaler(4, 3, w, h);
     PictureArea area = PictureAreaIn(w, h);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 3, 77);
-    scaler.Scale(white.data(), frame.data());
+    std::vector<std::uint8_t> work;
+    scaler.Scale(white.data(), frame.data(), work);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         bool inside =

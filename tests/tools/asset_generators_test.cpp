@@ -30,7 +30,7 @@ TEST(AssetGenerators, RemakeEveryStoredFileByteForByte) {
        {"font.rle", "picture.rle", "picture_palette.bin", "banner.rle", "walker.rle", "icon64.rgba",
         "icons/quimbarone-48.png", "icons/quimbarone-64.png", "icons/quimbarone-128.png",
         "icons/quimbarone-256.png", "icons/quimbarone-192.png", "icons/quimbarone-512.png",
-        "module.mod", "textfont.bin"}) {
+        "icons/quimbarone.ico", "module.mod", "textfont.bin"}) {
     EXPECT_TRUE(Contents(source / "assets" / name) == Contents(out / name)) << name;
   }
   std::filesystem::remove_all(out);

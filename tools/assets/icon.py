@@ -1,6 +1,7 @@
 """Builds the program's icon from the walking figure: assets/icons/quimbarone-SIZE.png at 48, 64,
 128 and 256 pixels for the desktop and 192 and 512 for the web page's manifest, and
-assets/icon64.rgba, the 64-pixel one as raw bytes for the window icon.
+assets/icon64.rgba, the 64-pixel one as raw bytes for the window icon, and
+assets/icons/quimbarone.ico, the sizes Windows shows, for the Windows programs' resources.
 
 The figure (one mid-stride frame of walker.rle, in the demo's own colours) stands on a rounded
 tile lit like the title scene's fire: dark at the top, glowing towards the ground. Everything is
@@ -8,7 +9,9 @@ drawn eight times finer and averaged down, so the tile's corners are smooth whil
 pixels stay sharp blocks at 64 pixels and above.
 """
 
+import io
 import os
+import struct
 import sys
 
 import numpy as np
@@ -17,6 +20,7 @@ from PIL import Image
 import rle
 
 SIZES = (48, 64, 128, 256, 192, 512)
+ICO_SIZES = (16, 24, 32, 48, 64, 256)  # Explorer's, the title bar's and the taskbar's
 WINDOW_ICON = 64
 FRAME = 0                   # both feet on the ground, legs apart: reads as walking
 FINE = 8                    # drawing grid per icon pixel
@@ -88,6 +92,23 @@ def icon(frame, size):
     return np.rint(out).clip(0, 255).astype(np.uint8)
 
 
+def write_ico(path, images):
+    """An .ico of PNG-compressed entries, one per image, as Windows reads them since Vista."""
+    pngs = []
+    for pixels in images:
+        out = io.BytesIO()
+        Image.fromarray(pixels, "RGBA").save(out, "PNG")
+        pngs.append(out.getvalue())
+    offset = 6 + 16 * len(pngs)
+    head = struct.pack("<HHH", 0, 1, len(pngs))
+    for pixels, png in zip(images, pngs):
+        side = pixels.shape[0] % 256  # 256 is written as 0
+        head += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(png), offset)
+        offset += len(png)
+    with open(path, "wb") as f:
+        f.write(head + b"".join(pngs))
+
+
 def main(outdir):
     with open(os.path.join(outdir, "walker.rle"), "rb") as f:
         frame = rle.decode_walker(f.read())[FRAME]
@@ -98,6 +119,8 @@ def main(outdir):
                                                           f"quimbarone-{size}.png"))
         if size == WINDOW_ICON:
             rle.write(os.path.join(outdir, "icon64.rgba"), pixels.tobytes())
+    write_ico(os.path.join(outdir, "icons", "quimbarone.ico"),
+              [icon(frame, size) for size in ICO_SIZES])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,5 @@
 #include "host/audio/module_mixer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "machine/backend.h"
 #include "machine/player.h"
+#include "os/files.h"
 
 namespace {
 
@@ -66,21 +65,6 @@ void MixChannels(Playback& p, std::span<std::int16_t> out) {
 
 // What the backend's sound output pulls while the music plays.
 void PullMusic(std::span<std::int16_t> out) { MixChannels(*playback, out); }
-
-// The whole file, or false when it cannot be opened, read or closed.
-bool ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& data) {
-  int file = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return false;
-  bool complete = true;
-  std::array<std::uint8_t, 65536> block;
-  for (;;) {
-    ssize_t n = read(file, block.data(), block.size());
-    if (n < 0) complete = false;
-    if (n <= 0) break;
-    data.insert(data.end(), block.begin(), block.begin() + n);
-  }
-  return close(file) == 0 && complete;
-}
 
 void LeaveOutVolumeSlides(xmp_context context) {
   xmp_module_info info{};

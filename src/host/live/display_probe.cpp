@@ -1,22 +1,14 @@
 #include "host/live/display_probe.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <vector>
 
-#include "host/live/quiet_stderr.h"
+#include "os/console.h"
 
 namespace {
 
@@ -77,12 +69,6 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
          text.find("Software") != text.npos;
 }
 
-bool HasRenderDevice() {
-  std::error_code ignored;
-  return std::filesystem::exists("/dev/dri", ignored) &&
-         !std::filesystem::is_empty("/dev/dri", ignored);
-}
-
 }  // namespace
 
 std::string ProbeDisplay() {
@@ -92,7 +78,7 @@ std::string ProbeDisplay() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The demo reads keys, never composed text: an empty compose table spares parsing the
   // locale's, a quarter of the start-up.
-  setenv("XCOMPOSEFILE", "/dev/null", 0);
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
   int failed = 0;
   {
     // The display libraries tell stderr about each display they could not reach.
@@ -116,45 +102,21 @@ void RendererProbe::Start() {
     onCard_ = std::string_view(named) != "software";
     return;
   }
-  // No card, no question: the software GL driver would be all there is.
-  if (!HasRenderDevice()) return;
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-  environment.emplace_back(std::string(ProbeVariable) + "=1");
-  environment.emplace_back(std::string("SDL_VIDEODRIVER=") + SDL_GetCurrentVideoDriver());
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char name[] = "quimbarone-renderer-probe";
-  char* argv[] = {name, nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // Whatever signals this thread holds back, the probe takes them.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t child = 0;
-  if (posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv, envp.data()) == 0) {
-    child_ = child;
-    known_ = false;
+  switch (FindRenderDevice()) {
+    case RenderDevice::None:  // no card, no question: the software GL driver is all there is
+      return;
+    case RenderDevice::Card: onCard_ = true; return;
+    case RenderDevice::Unsure: break;
   }
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  known_ = !check_.Start({std::string(ProbeVariable) + "=1",
+                          std::string("SDL_VIDEODRIVER=") + SDL_GetCurrentVideoDriver()});
 }
 
 bool RendererProbe::OnCard() {
   if (!known_) {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    onCard_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // A probe takes a fraction of a second; one that hangs counts as no card.
+    onCard_ = check_.Answer(std::chrono::seconds(10)) == 0;
     known_ = true;
-    child_ = -1;
   }
   return onCard_;
 }
@@ -170,5 +132,5 @@ void AnswerRendererProbeIfAsked() {
   }
   // No tidying up: the process ends here, and the GL driver's teardown is slow.
   std::fflush(nullptr);
-  _exit(status);
+  std::_Exit(status);
 }

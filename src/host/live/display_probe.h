@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "os/self_check.h"
+
 // Whether a real display can be had: empty when it can, else why not, naming the display. SDL
 // falls back to a driver that shows nothing; that counts only when SDL_VIDEODRIVER asks for it.
 // Leaves SDL's video started when it succeeds.
@@ -8,7 +10,7 @@ std::string ProbeDisplay();
 
 // Whether the window's renderer would draw on a graphics card. Asking SDL for a renderer loads
 // the software GL driver where there is no card, and that stays in the process for good, so
-// the question goes to a short-lived process of its own where a card may be.
+// where the system leaves doubt the question goes to a short-lived process of its own.
 class RendererProbe {
  public:
   // Starts finding out, on the video driver ProbeDisplay started.
@@ -17,7 +19,7 @@ class RendererProbe {
   bool OnCard();
 
  private:
-  int child_ = -1;
+  SelfCheck check_;
   bool known_ = false;
   bool onCard_ = false;
 };

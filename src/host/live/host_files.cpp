@@ -1,110 +1,79 @@
 #include "host/live/host_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
+#include <system_error>
+#include <vector>
 
-namespace {
+#include "os/files.h"
 
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
+namespace fs = std::filesystem;
 
-std::string Reason(int error) { return std::strerror(error); }
-
-}  // namespace
-
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit,
+std::optional<std::string> ReadSmallFile(const fs::path& path, std::size_t limit,
                                          std::string& why) {
   why.clear();
-  Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (file.fd < 0) {
-    if (errno != ENOENT) why = Reason(errno);
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return std::nullopt;
+  if (error) {
+    why = error.message();
     return std::nullopt;
   }
-  struct stat facts {};
-  if (fstat(file.fd, &facts) != 0) {
-    why = Reason(errno);
-    return std::nullopt;
-  }
-  if (!S_ISREG(facts.st_mode)) {
+  // Looked at before it is opened, as opening a pipe waits for its writer.
+  if (status.type() != fs::file_type::regular) {
     why = "not a regular file";
     return std::nullopt;
   }
-  std::string text(limit + 1, '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    ssize_t got = read(file.fd, text.data() + have, text.size() - have);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      why = Reason(errno);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  if (have > limit) {
+  std::uintmax_t size = fs::file_size(path, error);
+  if (!error && size > limit) {
     why = "larger than " + std::to_string(limit) + " bytes";
     return std::nullopt;
   }
-  text.resize(have);
-  return text;
+  std::vector<std::uint8_t> data;
+  if (error || !ReadWholeFile(path, data)) {
+    why = error ? error.message() : std::strerror(errno);
+    return std::nullopt;
+  }
+  if (data.size() > limit) {
+    why = "larger than " + std::to_string(limit) + " bytes";
+    return std::nullopt;
+  }
+  return std::string(data.begin(), data.end());
 }
 
-bool MakeFolders(const std::filesystem::path& folder, mode_t mode, std::string& why) {
-  std::filesystem::path made;
-  for (const std::filesystem::path& part : folder) {
-    made /= part;
-    if (mkdir(made.c_str(), mode) == 0 || errno == EEXIST) continue;
-    why = "cannot make " + made.string() + ": " + Reason(errno);
-    return false;
+bool MakeFolders(const fs::path& folder, bool ownOnly, std::string& why) {
+  std::error_code error;
+  bool made = fs::create_directories(folder, error);
+  if (!error && made && ownOnly) fs::permissions(folder, fs::perms::owner_all, error);
+  if (!error && !fs::is_directory(folder, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
   }
-  struct stat facts {};
-  if (stat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
-    why = folder.string() + " is not a folder";
-    return false;
-  }
-  return true;
+  if (!error) return true;
+  why = "cannot make " + TextOf(folder) + ": " + error.message();
+  return false;
 }
 
-std::filesystem::path WriteTemporary(const std::filesystem::path& folder,
-                                     std::span<const std::uint8_t> bytes, std::string& why) {
-  static std::mt19937_64 names{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char part[17];
-    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(names()));
-    std::filesystem::path path = folder / (".quimbarone-" + std::string(part) + ".tmp");
-    // The umask applies to the mode, as for any file the user makes.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      why = Reason(errno);
-      return {};
-    }
-    int error = 0;
-    for (std::span<const std::uint8_t> left = bytes; !left.empty() && error == 0;) {
-      ssize_t written = write(fd, left.data(), left.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        error = written < 0 ? errno : ENOSPC;
-      } else {
-        left = left.subspan(static_cast<std::size_t>(written));
-      }
-    }
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) return path;
-    unlink(path.c_str());
-    why = Reason(error);
+fs::path WriteTemporary(const fs::path& folder, std::span<const std::uint8_t> bytes,
+                        std::string& why) {
+  fs::path made;
+  int fd = CreateUniqueFile(folder, ".quimbarone-", ".tmp", made);
+  if (fd < 0) {
+    why = std::strerror(errno);
     return {};
   }
-  why = "no free temporary name";
+  int error = 0;
+  while (!bytes.empty() && error == 0) {
+    std::int64_t written = WriteBytes(fd, bytes);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : ENOSPC;
+    } else {
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+  }
+  if (!CloseFile(fd) && error == 0) error = errno;
+  if (error == 0) return made;
+  RemovePath(made);
+  why = std::strerror(error);
   return {};
 }

@@ -1,6 +1,4 @@
 #pragma once
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,8 +14,9 @@
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit,
                                          std::string& why);
 
-// Makes folder and the folders above it that are missing, each with mode (under the umask).
-bool MakeFolders(const std::filesystem::path& folder, mode_t mode, std::string& why);
+// Makes folder and the folders above it that are missing; ownOnly: one made here is the user's
+// alone.
+bool MakeFolders(const std::filesystem::path& folder, bool ownOnly, std::string& why);
 
 // Writes bytes to a new file of a fresh name in folder; returns its path, or empty with why.
 std::filesystem::path WriteTemporary(const std::filesystem::path& folder,

@@ -1,16 +1,12 @@
 #include "host/live/live_backend.h"
 
 #include <SDL.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "host/live/handover.h"
@@ -21,7 +17,8 @@
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
-#include "machine/signals.h"
+#include "os/stop.h"
+#include "os/timers.h"
 
 namespace {
 
@@ -51,7 +48,7 @@ class LiveBackend : public Backend {
       if (!handover->failure.empty()) return handover->failure;
     }
     // Wake from sleeps close to the deadline, so that little spinning is needed.
-    prctl(PR_SET_TIMERSLACK, 1000UL);
+    fineTimers_.emplace();
     clock_.Start(std::chrono::steady_clock::now());
     return {};
   }
@@ -72,19 +69,17 @@ class LiveBackend : public Backend {
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
-    constexpr std::int64_t spin = 20'000;
     for (;;) {
       std::int64_t left = deadline - Now();
       // What the window sends is taken at once, as the hold stops the clock short of deadline.
       if (left <= 0 || hostEventsWaiting) return;
-      if (left > spin) {
-        timespec nap{0, static_cast<long>(std::min<std::int64_t>(left - spin, 20'000'000))};
+      if (left > NapMargin) {
         // A signal cuts the nap short; the clock's next look notices it. While the Pause key
         // holds the clock the deadline does not come nearer, so the clock looks after every nap:
         // a signal that came between two naps ends the run too.
-        if (nanosleep(&nap, nullptr) != 0 || clock_.Held()) return;
+        if (!Nap(std::min<std::int64_t>(left - NapMargin, 20'000'000)) || clock_.Held()) return;
       } else {
-        sched_yield();
+        std::this_thread::yield();
       }
     }
   }
@@ -156,17 +151,10 @@ class LiveBackend : public Backend {
   PausedClock clock_;
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
+  std::optional<FineTimers> fineTimers_;
   bool toldNoSound_ = false;
   bool windowAnswers_ = true;
 };
-
-// The signals that end the program go to its thread, where they cut its sleeps short.
-sigset_t EndingSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : EndingSignals) sigaddset(&set, signal);
-  return set;
-}
 
 }  // namespace
 
@@ -177,12 +165,12 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   wakeEvent = SDL_RegisterEvents(1);
   LiveBackend backend(options);
   int status = 0;
-  sigset_t ending = EndingSignalSet();
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  // The stop requests go to the program's thread, where they cut its sleeps short.
+  HoldBackStopRequests();
   std::promise<void> windowEnded;
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
-    pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+    TakeStopRequests();
     for (;;) {
       status = program(backend);
       if (!options.loop || status != 0) break;
@@ -204,13 +192,13 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
     if (windowEnd.wait_for(limit) != std::future_status::ready) {
       std::fputs("quimbarone: the window does not answer; ending without closing it\n", stderr);
       std::fflush(nullptr);
-      _exit(status);
+      std::_Exit(status);
     }
   });
   ServeWindow(options);
   windowEnded.set_value();
   worker.join();
-  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  TakeStopRequests();
   handover = nullptr;
   return status;
 }

@@ -1,9 +1,5 @@
 #include "host/live/screenshot.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include "host/live/host_files.h"
 #include "image/png.h"
 #include "machine/text_render.h"
+#include "os/files.h"
 
 namespace fs = std::filesystem;
 
@@ -47,13 +44,7 @@ fs::path MoveToFreeName(const fs::path& temporary, const fs::path& folder, std::
                         std::int64_t tick) {
   for (int copy = 1; copy <= MostCopies; ++copy) {
     fs::path name = folder / ScreenshotName(seed, tick, copy);
-    int moved = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && errno == EINVAL) {
-      // A file system without the no-replace move: a new hard link fails on any name in use.
-      moved = link(temporary.c_str(), name.c_str());
-      if (moved == 0) unlink(temporary.c_str());
-    }
-    if (moved == 0) return name;
+    if (MoveIfFree(temporary, name)) return name;
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;
@@ -126,17 +117,17 @@ std::string SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed, const 
   }
   std::string why = "out of memory";
   fs::path temporary;
-  if (!png.empty() && MakeFolders(folder, 0777, why)) temporary = WriteTemporary(folder, png, why);
+  if (!png.empty() && MakeFolders(folder, false, why)) temporary = WriteTemporary(folder, png, why);
   fs::path saved;
   if (!temporary.empty()) {
     saved = MoveToFreeName(temporary, folder, seed, frame.tick);
     if (saved.empty()) {
       why = std::strerror(errno);
-      unlink(temporary.c_str());
+      RemovePath(temporary);
     }
   }
   if (saved.empty())
-    return "quimbarone: cannot save a screenshot in " + folder.string() + ": " + why;
+    return "quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why;
   return "quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
-         std::to_string(seed) + " as " + saved.string();
+         std::to_string(seed) + " as " + TextOf(saved);
 }

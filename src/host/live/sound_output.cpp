@@ -1,13 +1,13 @@
 #include "host/live/sound_output.h"
 
 #include <SDL.h>
-#include <alsa/asoundlib.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "host/live/quiet_stderr.h"
+#include "host/live/sound_library.h"
+#include "os/console.h"
 
 namespace {
 
@@ -15,8 +15,6 @@ namespace {
 std::string outputDriver;
 SDL_AudioDeviceID device = 0;
 SoundSource pulled = nullptr;
-
-void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Whether the current driver's default device opens; it is closed again at once.
 bool DeviceOpens() {
@@ -58,7 +56,7 @@ void FeedDevice(void*, Uint8* stream, int length) {
 }  // namespace
 
 bool FindSoundDevice() {
-  snd_lib_error_set_handler(IgnoreAlsaError);
+  QuietSoundLibrary();
   QuietStderr quiet;
   outputDriver = FindOutput();
   return !outputDriver.empty();

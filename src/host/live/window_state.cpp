@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/live/host_files.h"
+#include "os/files.h"
 
 namespace fs = std::filesystem;
 
@@ -75,11 +76,11 @@ std::optional<WindowState> LoadWindowState(const fs::path& path) {
   std::string why;
   std::optional<std::string> text = ReadSmallFile(path, StateLimit, why);
   if (!text) {
-    if (!why.empty()) Say("ignoring the remembered window in " + path.string() + ": " + why);
+    if (!why.empty()) Say("ignoring the remembered window in " + TextOf(path) + ": " + why);
     return std::nullopt;
   }
   std::optional<WindowState> state = ParseWindowState(*text);
-  if (!state) Say("ignoring the remembered window in " + path.string() + ": not one of ours");
+  if (!state) Say("ignoring the remembered window in " + TextOf(path) + ": not one of ours");
   return state;
 }
 
@@ -88,15 +89,15 @@ void SaveWindowState(const fs::path& path, const WindowState& state) {
   std::string text = FormatWindowState(state);
   std::string why;
   // The base folder's own rule: a state folder made here is the user's alone.
-  if (MakeFolders(path.parent_path(), 0700, why)) {
+  if (MakeFolders(path.parent_path(), true, why)) {
     fs::path temporary = WriteTemporary(
         path.parent_path(),
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), why);
     if (!temporary.empty()) {
-      if (std::rename(temporary.c_str(), path.c_str()) == 0) return;
+      if (MoveReplacing(temporary, path)) return;
       why = std::strerror(errno);
-      std::remove(temporary.c_str());
+      RemovePath(temporary);
     }
   }
-  Say("cannot remember the window in " + path.string() + ": " + why);
+  Say("cannot remember the window in " + TextOf(path) + ": " + why);
 }

@@ -1,0 +1,18 @@
+# What the operating system does differently, behind the headers in src/os: one twin for each
+# system, POSIX (the browser build's too) or Windows.
+if(WIN32)
+  add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/console.cpp
+              src/os/windows/files.cpp src/os/windows/process.cpp src/os/windows/self_check.cpp
+              src/os/windows/stop.cpp src/os/windows/text.cpp src/os/windows/timers.cpp)
+  # The wide command line, the message box and the timers' period.
+  target_link_libraries(quimbarone_os PRIVATE shell32 user32 winmm)
+else()
+  add_library(quimbarone_os STATIC src/os/files.cpp src/os/posix/console.cpp
+              src/os/posix/files.cpp src/os/posix/stop.cpp)
+  # The page starts no program and keeps no time of its own.
+  if(NOT EMSCRIPTEN)
+    target_sources(quimbarone_os PRIVATE src/os/posix/process.cpp src/os/posix/self_check.cpp
+                   src/os/posix/timers.cpp)
+  endif()
+endif()
+target_include_directories(quimbarone_os PUBLIC src)

@@ -1,0 +1,47 @@
+# The live adapter, the demo and the capture tool, as the native and the Windows builds make
+# them.
+
+# The frames as PNG files, for the capture tool and the live window's screenshots.
+add_library(quimbarone_image STATIC src/image/png.cpp)
+target_link_libraries(quimbarone_image PUBLIC quimbarone_machine PRIVATE PkgConfig::PNG)
+
+add_library(quimbarone_host_live STATIC
+  src/host/live/display_probe.cpp src/host/live/host_files.cpp src/host/live/host_window.cpp
+  src/host/live/key_map.cpp src/host/live/live_backend.cpp src/host/live/presentation.cpp
+  src/host/live/scaler.cpp src/host/live/screenshot.cpp src/host/live/sound_output.cpp
+  src/host/live/window_show.cpp src/host/live/window_size.cpp src/host/live/window_state.cpp
+  src/host/live/window_thread.cpp)
+# The window's CPU scaling loops are written to vectorise.
+set_source_files_properties(src/host/live/scaler.cpp PROPERTIES COMPILE_OPTIONS -O3)
+target_link_libraries(quimbarone_host_live PUBLIC quimbarone_machine
+                      PRIVATE quimbarone_image PkgConfig::SDL2)
+# What the sound and window libraries below SDL need: ALSA and Xlib on Linux.
+if(WIN32)
+  target_sources(quimbarone_host_live PRIVATE src/host/live/sound_library_windows.cpp)
+else()
+  target_sources(quimbarone_host_live PRIVATE src/host/live/sound_library_alsa.cpp)
+  target_link_libraries(quimbarone_host_live PRIVATE PkgConfig::X11 PkgConfig::ALSA)
+endif()
+
+add_library(quimbarone_host_options STATIC src/app/host_options.cpp)
+target_include_directories(quimbarone_host_options PUBLIC src)
+target_link_libraries(quimbarone_host_options PRIVATE quimbarone_host_virtual)
+
+add_executable(quimbarone src/app/main.cpp)
+target_link_libraries(quimbarone PRIVATE quimbarone_app quimbarone_host_live
+                      quimbarone_host_options)
+target_compile_definitions(quimbarone PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")
+
+# The capture tool: its parts in a library of their own, for the tests.
+find_package(Threads REQUIRED)
+add_library(quimbarone_capture STATIC
+  src/capture/capture_run.cpp src/capture/child_process.cpp src/capture/frame_images.cpp
+  src/capture/frame_pipeline.cpp src/capture/options.cpp src/capture/output_file.cpp
+  src/capture/progress.cpp src/capture/sound_track.cpp
+  src/capture/video.cpp src/capture/video_pixels.cpp
+  src/capture/video_scaler.cpp)
+target_link_libraries(quimbarone_capture PUBLIC quimbarone_app quimbarone_host_virtual
+                      Threads::Threads PRIVATE quimbarone_image)
+add_executable(quimbarone-capture src/capture/capture_main.cpp)
+target_link_libraries(quimbarone-capture PRIVATE quimbarone_capture)
+target_compile_definitions(quimbarone-capture PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")

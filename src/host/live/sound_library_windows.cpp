@@ -1,0 +1,3 @@
+#include "host/live/sound_library.h"
+
+void QuietSoundLibrary() {}

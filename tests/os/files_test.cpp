@@ -1,0 +1,105 @@
+// The file steps as both systems must take them: bytes as they are, "$$$" created new and
+// deleted only while it is ours, and one run's turn at a time in a directory.
+#include "os/files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Every byte value, newlines and the old end-of-file mark among them, goes out and comes back as
+// it was.
+TEST(FileSteps, BytesGoOutAndComeBackAsTheyAre) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 3 * 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7));
+  bytes.insert(bytes.end(), {'\r', '\n', '\n', 0x1a, '\r'});
+  FileIdentity identity;
+  int fd = CreateOwnFile("bytes", identity);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(WriteBytes(fd, bytes), static_cast<std::int64_t>(bytes.size()));
+  ASSERT_TRUE(CloseFile(fd));
+  std::vector<std::uint8_t> back;
+  ASSERT_TRUE(ReadWholeFile("bytes", back));
+  EXPECT_EQ(back, bytes);
+  EXPECT_EQ(Contents("bytes").size(), bytes.size());
+  std::vector<std::uint8_t> none;
+  EXPECT_FALSE(ReadWholeFile("missing", none));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FileSteps, AnOwnFileTakesTheNameFromAFileButNotFromADirectory) {
+  Write("taken", "someone's");
+  FileIdentity identity;
+  int fd = CreateOwnFile("taken", identity);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_TRUE(CloseFile(fd));
+  EXPECT_EQ(Contents("taken"), "");
+  fs::create_directory("folder");
+  EXPECT_EQ(CreateOwnFile("folder", identity), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+TEST(FileSteps, OnlyTheFileThatWasCreatedIsDeleted) {
+  FileIdentity ours, theirs;
+  int fd = CreateOwnFile("own", ours);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(CloseFile(fd));
+  // Another file under the name since (ours kept elsewhere, so that it is not the same file
+  // again): it stays.
+  fs::rename("own", "moved");
+  fd = CreateOwnFile("own", theirs);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(CloseFile(fd));
+  Write("other", "x");
+  DeleteOwnFile("own", ours);
+  EXPECT_TRUE(fs::exists("own"));
+  DeleteOwnFile("other", theirs);
+  EXPECT_TRUE(fs::exists("other"));
+  // Its own is deleted.
+  DeleteOwnFile("own", theirs);
+  EXPECT_FALSE(fs::exists("own"));
+  EXPECT_FALSE(RemoveFile("own"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(FileSteps, RunsInOneDirectoryTakeTurns) {
+  std::atomic<bool> second{false};
+  std::thread other;
+  {
+    DirectoryTurn first;
+    first.Take(nullptr);
+    other = std::thread([&] {
+      DirectoryTurn turn;
+      turn.Take(nullptr);
+      second = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(second);
+  }
+  other.join();
+  EXPECT_TRUE(second);
+}
+
+}  // namespace
