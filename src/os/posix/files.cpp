@@ -39,12 +39,22 @@ bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::pat
 }
 
 bool MoveIfFree(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL) return false;
-  // A file system without the no-replace move: a new hard link fails on any name in use.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+  // A new hard link fails on any name in use, a link there included.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links: the name is taken first by a new empty file, which only a
+  // free name allows, and the file then moved over it.
+  int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  int error = errno;
+  unlink(to.c_str());
+  errno = error;
+  return false;
 }
 
 bool RemovePath(const std::filesystem::path& path) { return unlink(path.c_str()) == 0; }
