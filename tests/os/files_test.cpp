@@ -84,6 +84,19 @@ TEST(FileSteps, OnlyTheFileThatWasCreatedIsDeleted) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// A move to a free name takes it; to a name in use it fails and leaves both files as they were.
+TEST(FileSteps, AMoveIfFreeNeverReplacesAFile) {
+  Write("first", "one");
+  Write("taken", "mine");
+  EXPECT_FALSE(MoveIfFree("first", "taken"));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Contents("taken"), "mine");
+  EXPECT_EQ(Contents("first"), "one");
+  ASSERT_TRUE(MoveIfFree("first", "free")) << std::strerror(errno);
+  EXPECT_EQ(Contents("free"), "one");
+  EXPECT_FALSE(fs::exists("first"));
+}
+
 TEST(FileSteps, RunsInOneDirectoryTakeTurns) {
   std::atomic<bool> second{false};
   std::thread other;
