@@ -18,14 +18,15 @@ const char* const HostUsage =
     "  --              the rest goes to the demo unchanged\n"
     "Keys:\n"
     "  Esc                end the demo through its contact screen (not during the\n"
-    "                     picture's fade to a negative, the fold wipes and the finale)\n"
+    "                     picture's fade to a negative, the fold wipes and the\n"
+    "                     finale)\n"
     "  F11, Alt+Enter     switch full screen\n"
     "  Pause              hold the picture and the music; Pause again or Esc goes on\n"
     "  F12, Print Screen  save the frame shown as a PNG, named by the seed and the\n"
     "                     tick, in the Quimbarone folder of the pictures folder\n"
     "The window's size and full-screen state are remembered for the next start.\n"
-    "With music the demo writes the tune to a temporary file \"$$$\" in the current directory\n"
-    "and deletes it again at once.\n";
+    "With music the demo writes the tune to a temporary file \"$$$\" in the current\n"
+    "directory and deletes it again at once.\n";
 
 namespace {
 
