@@ -3,12 +3,14 @@
 if(WIN32)
   add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/console.cpp
               src/os/windows/files.cpp src/os/windows/process.cpp src/os/windows/self_check.cpp
-              src/os/windows/stop.cpp src/os/windows/text.cpp src/os/windows/timers.cpp)
-  # The wide command line, the message box and the timers' period.
-  target_link_libraries(quimbarone_os PRIVATE shell32 user32 winmm)
+              src/os/windows/stop.cpp src/os/windows/text.cpp src/os/windows/timers.cpp
+              src/os/windows/user_folders.cpp)
+  # The wide command line and the known folders, the message box, the timers' period, and the
+  # known folders' names and memory.
+  target_link_libraries(quimbarone_os PRIVATE shell32 user32 winmm uuid ole32)
 else()
   add_library(quimbarone_os STATIC src/os/files.cpp src/os/posix/console.cpp
-              src/os/posix/files.cpp src/os/posix/stop.cpp)
+              src/os/posix/files.cpp src/os/posix/stop.cpp src/os/posix/user_folders.cpp)
   # The page starts no program and keeps no time of its own.
   if(NOT EMSCRIPTEN)
     target_sources(quimbarone_os PRIVATE src/os/posix/process.cpp src/os/posix/self_check.cpp

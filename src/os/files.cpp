@@ -1,6 +1,11 @@
 #include "os/files.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data) {
   int fd = OpenForReading(file);
@@ -14,4 +19,36 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>&
     data.insert(data.end(), block.begin(), block.begin() + n);
   }
   return CloseFile(fd) && complete;
+}
+
+std::optional<std::string> ReadSmallFile(const fs::path& path, std::size_t limit,
+                                         std::string& why) {
+  why.clear();
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return std::nullopt;
+  if (error) {
+    why = error.message();
+    return std::nullopt;
+  }
+  // Looked at before it is opened, as opening a pipe waits for its writer.
+  if (status.type() != fs::file_type::regular) {
+    why = "not a regular file";
+    return std::nullopt;
+  }
+  std::uintmax_t size = fs::file_size(path, error);
+  if (!error && size > limit) {
+    why = "larger than " + std::to_string(limit) + " bytes";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> data;
+  if (error || !ReadWholeFile(path, data)) {
+    why = error ? error.message() : std::strerror(errno);
+    return std::nullopt;
+  }
+  if (data.size() > limit) {
+    why = "larger than " + std::to_string(limit) + " bytes";
+    return std::nullopt;
+  }
+  return std::string(data.begin(), data.end());
 }

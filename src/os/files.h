@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ bool RemoveIfUnlocked(const std::filesystem::path& file);
 
 // The whole file; false when it cannot be opened, read or closed.
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data);
+// A regular file of at most limit bytes. Nullopt with why empty when there is no such file, else
+// with why it cannot be read; a pipe or a device is not waited on.
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t limit,
+                                         std::string& why);
 
 // What tells the file that a run created from whatever takes its name later.
 struct FileIdentity {

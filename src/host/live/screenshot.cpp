@@ -1,7 +1,6 @@
 #include "host/live/screenshot.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "image/png.h"
 #include "machine/text_render.h"
 #include "os/files.h"
+#include "os/user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -16,27 +16,6 @@ namespace {
 
 // Beyond this many shots of one tick something is wrong with the folder.
 constexpr int MostCopies = 9999;
-
-// A user's settings file is a few hundred bytes.
-constexpr std::size_t UserDirsLimit = 64 * 1024;
-
-fs::path Home() {
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') return {};
-  return home;
-}
-
-// An XDG base folder from its variable when that holds an absolute path, else the default.
-fs::path BaseFolder(const char* variable, const fs::path& fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  return fallback;
-}
-
-bool IsFolder(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
-}
 
 // Moves the finished file to the first free name: the move never replaces a file, and a link at
 // the name counts as a file. Returns the name, or empty with errno.
@@ -65,43 +44,9 @@ std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy) {
   return name;
 }
 
-std::optional<fs::path> PicturesDirFrom(std::string_view userDirs, const fs::path& home) {
-  constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
-  std::optional<fs::path> found;
-  while (!userDirs.empty()) {
-    std::string_view line = userDirs.substr(0, userDirs.find('\n'));
-    userDirs.remove_prefix(std::min(userDirs.size(), line.size() + 1));
-    if (line.substr(0, key.size()) != key || line.size() < key.size() + 1 || line.back() != '"') {
-      continue;
-    }
-    std::string_view value = line.substr(key.size(), line.size() - key.size() - 1);
-    // The file's own rule: a path relative to $HOME, or an absolute one; the last line counts.
-    if (value == "$HOME") {
-      found = home;
-    } else if (value.substr(0, 6) == "$HOME/") {
-      found = home / value.substr(6);
-    } else if (!value.empty() && value[0] == '/') {
-      found = fs::path(value);
-    }
-  }
-  return found;
-}
-
 fs::path ScreenshotFolder() {
-  fs::path home = Home();
-  if (home.empty()) return {};
-  fs::path pictures = home;
-  std::string why;
-  fs::path settings = BaseFolder("XDG_CONFIG_HOME", home / ".config") / "user-dirs.dirs";
-  std::optional<fs::path> named;
-  if (std::optional<std::string> text = ReadSmallFile(settings, UserDirsLimit, why)) {
-    named = PicturesDirFrom(*text, home);
-  }
-  if (named && IsFolder(*named)) {
-    pictures = *named;
-  } else if (IsFolder(home / "Pictures")) {
-    pictures = home / "Pictures";
-  }
+  fs::path pictures = PicturesFolder();
+  if (pictures.empty()) return {};
   return pictures / "Quimbarone";
 }
 

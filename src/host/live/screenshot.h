@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "machine/backend.h"
 
@@ -13,12 +11,8 @@
 // "quimbarone-seed3-tick000700.png"; copy 2 and on add "-2", "-3", ... before ".png".
 std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy);
 
-// The pictures folder that user-dirs.dirs names (its text): $HOME/... or an absolute path.
-std::optional<std::filesystem::path> PicturesDirFrom(std::string_view userDirs,
-                                                     const std::filesystem::path& home);
-
-// Where screenshots go: the Quimbarone folder in the user's pictures folder (XDG_PICTURES_DIR,
-// else ~/Pictures, else the home folder). Empty without a home folder.
+// Where screenshots go: the Quimbarone folder in the user's pictures folder (os/user_folders.h).
+// Empty without a home folder.
 std::filesystem::path ScreenshotFolder();
 
 // Writes frame into folder, made if need be, never over a file that is there; returns the line

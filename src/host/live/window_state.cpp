@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "host/live/host_files.h"
 #include "os/files.h"
+#include "os/user_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -64,11 +64,9 @@ std::optional<WindowState> ParseWindowState(std::string_view text) {
 }
 
 fs::path WindowStatePath() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return fs::path(state) / "quimbarone" / "window";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return fs::path(home) / ".local" / "state" / "quimbarone" / "window";
-  return {};
+  fs::path folder = StateFolder();
+  if (folder.empty()) return {};
+  return folder / "window";
 }
 
 std::optional<WindowState> LoadWindowState(const fs::path& path) {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 // The window as the last run left it, for the next start: its size and place as a window (the
-// place where the desktop tells it), and whether it was full screen. Kept in
-// $XDG_STATE_HOME/quimbarone/window, else ~/.local/state/quimbarone/window.
+// place where the desktop tells it), and whether it was full screen. Kept in the file window in
+// the program's state folder (os/user_folders.h).
 struct WindowState {
   int x = 0;
   int y = 0;

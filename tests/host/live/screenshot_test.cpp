@@ -26,28 +26,6 @@ TEST(Screenshot, TheNameCarriesTheSeedAndTheTickAndACopysNumber) {
             "quimbarone-seed18446744073709551615-tick1234567-12.png");
 }
 
-TEST(Screenshot, UserDirsNamesThePicturesFolderUnderHomeOrAbsolute) {
-  struct Case {
-    const char* text;
-    std::optional<fs::path> folder;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
-           {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_PICTURES_DIR=\"/srv/pics\"",
-            "/srv/pics"},
-           {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/u"},
-           {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/u/B"},
-           {"XDG_PICTURES_DIR=\"relative/path\"\n", std::nullopt},
-           {"XDG_PICTURES_DIR=\"$HOMEX/y\"\n", std::nullopt},
-           {"XDG_PICTURES_DIR=$HOME/Unquoted\n", std::nullopt},
-           {"XDG_PICTURES_DIR=\"", std::nullopt},
-           {"  XDG_PICTURES_DIR=\"$HOME/Indented\"\n", std::nullopt},
-           {"", std::nullopt},
-       }) {
-    EXPECT_EQ(PicturesDirFrom(c.text, "/home/u"), c.folder) << c.text;
-  }
-}
-
 TEST(Screenshot, GoesToTheNamedPicturesFolderElsePicturesElseHome) {
   TempDirectory home;
   setenv("HOME", home.path.c_str(), 1);
