@@ -54,7 +54,7 @@ target_link_libraries(quimbarone_demo PUBLIC quimbarone_setup)
 add_library(quimbarone_host_audio STATIC src/host/audio/module_mixer.cpp)
 target_link_libraries(quimbarone_host_audio PUBLIC quimbarone_machine PRIVATE PkgConfig::XMP)
 
-add_library(quimbarone_host_virtual STATIC src/host/virtual/run_spec.cpp
+add_library(quimbarone_host_virtual STATIC src/host/virtual/seed_and_keys.cpp
   src/host/virtual/virtual_backend.cpp)
 target_link_libraries(quimbarone_host_virtual PUBLIC quimbarone_machine)
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "host/virtual/run_spec.h"
+#include "host/virtual/seed_and_keys.h"
 
 const char* const HostUsage =
     "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"

@@ -8,7 +8,7 @@
 
 #include "app/frame_digest.h"
 #include "app/program.h"
-#include "host/virtual/run_spec.h"
+#include "host/virtual/seed_and_keys.h"
 #include "host/virtual/virtual_backend.h"
 #include "host/web/page.h"
 #include "host/web/web_backend.h"
@@ -40,7 +40,7 @@ extern "C" int CheckDemo(const char* commandTail, const char* seed, const char* 
   }
   std::istringstream spaced(keys);
   for (std::string key; spaced >> key;) {
-    if (AddKeyAtTick(key, options.keys) != KeySpecFault::None) {
+    if (AddKeyAtTick(key, options.keys) != KeyFault::None) {
       quimbarone_check_failed(("bad key (CODE@TICK): " + key).c_str(), UsageError);
       return UsageError;
     }

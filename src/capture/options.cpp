@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "capture/video.h"
-#include "host/virtual/run_spec.h"
+#include "host/virtual/seed_and_keys.h"
 #include "os/files.h"
 
 const char* const UsageText =
@@ -37,12 +37,12 @@ namespace {
 
 using Error = std::optional<std::string>;
 
-Error AddKey(Options& options, const std::string& spec) {
-  switch (AddKeyAtTick(spec, options.run.keys)) {
-    case KeySpecFault::None: return std::nullopt;
-    case KeySpecFault::NoTick: return "--key takes CODE@TICK: " + spec;
-    case KeySpecFault::Code: return "bad key code in --key " + spec;
-    case KeySpecFault::Tick: return "bad tick in --key " + spec;
+Error AddKey(Options& options, const std::string& text) {
+  switch (AddKeyAtTick(text, options.run.keys)) {
+    case KeyFault::None: return std::nullopt;
+    case KeyFault::NoTick: return "--key takes CODE@TICK: " + text;
+    case KeyFault::Code: return "bad key code in --key " + text;
+    case KeyFault::Tick: return "bad tick in --key " + text;
   }
   return std::nullopt;
 }

@@ -24,10 +24,10 @@ std::optional<Number> ParseNumber(std::string_view text, Number min, Number max)
 std::optional<std::uint64_t> ParseSeed(std::string_view text);
 
 // What is wrong with a key written CODE@TICK.
-enum class KeySpecFault { None, NoTick, Code, Tick };
+enum class KeyFault { None, NoTick, Code, Tick };
 
 // Reads CODE@TICK into keys (the virtual clock's keys by tick). CODE is a character code (27),
 // two codes for a two-code key (0:59 is F1), or a name: esc, enter, space, tab, backspace,
 // f1..f10, up, down, left, right, a..z.
-KeySpecFault AddKeyAtTick(std::string_view spec,
-                          std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys);
+KeyFault AddKeyAtTick(std::string_view text,
+                      std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys);

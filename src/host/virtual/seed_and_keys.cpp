@@ -1,4 +1,4 @@
-#include "host/virtual/run_spec.h"
+#include "host/virtual/seed_and_keys.h"
 
 #include <array>
 #include <climits>
@@ -53,14 +53,14 @@ std::optional<std::uint64_t> ParseSeed(std::string_view text) {
   return ParseNumber<std::uint64_t>(text, 0, UINT64_MAX);
 }
 
-KeySpecFault AddKeyAtTick(std::string_view spec,
-                          std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
-  std::size_t at = spec.rfind('@');
-  if (at == std::string_view::npos) return KeySpecFault::NoTick;
-  auto codes = ParseKeyCodes(spec.substr(0, at));
-  if (!codes) return KeySpecFault::Code;
-  auto tick = ParseNumber<std::int64_t>(spec.substr(at + 1), 0, INT64_MAX);
-  if (!tick) return KeySpecFault::Tick;
+KeyFault AddKeyAtTick(std::string_view text,
+                      std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
+  std::size_t at = text.rfind('@');
+  if (at == std::string_view::npos) return KeyFault::NoTick;
+  auto codes = ParseKeyCodes(text.substr(0, at));
+  if (!codes) return KeyFault::Code;
+  auto tick = ParseNumber<std::int64_t>(text.substr(at + 1), 0, INT64_MAX);
+  if (!tick) return KeyFault::Tick;
   keys.emplace(*tick, std::move(*codes));
-  return KeySpecFault::None;
+  return KeyFault::None;
 }
