@@ -25,8 +25,8 @@ const char* const HostUsage =
     "  F12, Print Screen  save the frame shown as a PNG, named by the seed and the\n"
     "                     tick, in the Quimbarone folder of the pictures folder\n"
     "The window's size and full-screen state are remembered for the next start.\n"
-    "With music the demo writes the tune to a temporary file \"$$$\" in the current\n"
-    "directory and deletes it again at once.\n";
+    "With music the demo writes the tune to a temporary file \"$$$\" in the\n"
+    "current directory and deletes it again at once.\n";
 
 namespace {
 
