@@ -9,16 +9,6 @@ namespace {
 
 constexpr std::string_view RandomPart = "XXXXXX";
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    std::int64_t written = WriteBytes(fd, bytes);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 TemporaryFile CreateTemporaryFor(const std::filesystem::path& final) {

@@ -7,6 +7,17 @@
 
 namespace fs = std::filesystem;
 
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    std::int64_t written = WriteBytes(fd, bytes);
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = ENOSPC;
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 bool ReadWholeFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data) {
   int fd = OpenForReading(file);
   if (fd < 0) return false;

@@ -21,6 +21,9 @@ int OpenForReading(const std::filesystem::path& file);
 std::int64_t ReadBytes(int fd, std::span<std::uint8_t> bytes);
 std::int64_t WriteBytes(int fd, std::span<const std::uint8_t> bytes);
 bool CloseFile(int fd);
+// Writes all of bytes, going on after an interrupted or partial write; false with errno, ENOSPC
+// for a write that took nothing.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
 bool RemoveFile(const char* name);
 
 // What tells that an open file is being written to: its size and when it last changed.

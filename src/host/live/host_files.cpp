@@ -29,16 +29,7 @@ fs::path WriteTemporary(const fs::path& folder, std::span<const std::uint8_t> by
     why = std::strerror(errno);
     return {};
   }
-  int error = 0;
-  while (!bytes.empty() && error == 0) {
-    std::int64_t written = WriteBytes(fd, bytes);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? errno : ENOSPC;
-    } else {
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-  }
+  int error = WriteAll(fd, bytes) ? 0 : errno;
   if (!CloseFile(fd) && error == 0) error = errno;
   if (error == 0) return made;
   RemovePath(made);
