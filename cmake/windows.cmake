@@ -70,7 +70,8 @@ if(QUIMBARONE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   add_executable(quimbarone-stand-in tests/support/stand_in.cpp)
   add_executable(quimbarone-tests tests/support/private_directory.cpp tests/os/files_test.cpp
-                 tests/os/process_test.cpp tests/os/user_folders_windows_test.cpp)
+                 tests/os/process_test.cpp tests/os/self_check_test.cpp
+                 tests/os/user_folders_windows_test.cpp)
   target_include_directories(quimbarone-tests PRIVATE tests)
   target_link_libraries(quimbarone-tests PRIVATE quimbarone_os GTest::gtest GTest::gtest_main)
   # The tests run under wine, which sees this machine's root as drive Z:.

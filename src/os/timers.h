@@ -12,8 +12,9 @@ class FineTimers {
 };
 
 // How early before a deadline a nap must be asked to end so as not to end after it, with fine
-// timers: the rest is spun.
-extern const std::int64_t NapMargin;
+// timers: the rest is spun. On Windows it is learned from how late the calling thread's naps
+// have lately ended.
+std::int64_t NapMargin();
 
 // Sleeps about that long; false when a stop request cut it short (POSIX signals; on Windows the
 // nap runs its length, a tick at most).

@@ -66,7 +66,7 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
   if (!device) return false;
   std::string_view text(reinterpret_cast<const char*>(device));
   return text.find("llvmpipe") != text.npos || text.find("softpipe") != text.npos ||
-         text.find("Software") != text.npos;
+         text.find("Software") != text.npos || text.find("GDI Generic") != text.npos;
 }
 
 }  // namespace
@@ -125,6 +125,9 @@ void AnswerRendererProbeIfAsked() {
   if (!std::getenv(ProbeVariable)) return;
   int status = 1;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+    // GL's renderer names what draws it, where the system's own may not: wine's Direct3D
+    // calls itself a card on any GL, and Mesa's llvmpipe is one.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;

@@ -73,11 +73,12 @@ class LiveBackend : public Backend {
       std::int64_t left = deadline - Now();
       // What the window sends is taken at once, as the hold stops the clock short of deadline.
       if (left <= 0 || hostEventsWaiting) return;
-      if (left > NapMargin) {
+      std::int64_t margin = NapMargin();
+      if (left > margin) {
         // A signal cuts the nap short; the clock's next look notices it. While the Pause key
         // holds the clock the deadline does not come nearer, so the clock looks after every nap:
         // a signal that came between two naps ends the run too.
-        if (!Nap(std::min<std::int64_t>(left - NapMargin, 20'000'000)) || clock_.Held()) return;
+        if (!Nap(std::min<std::int64_t>(left - margin, 20'000'000)) || clock_.Held()) return;
       } else {
         std::this_thread::yield();
       }

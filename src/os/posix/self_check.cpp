@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 RenderDevice FindRenderDevice() {
   std::error_code ignored;
@@ -20,8 +21,14 @@ RenderDevice FindRenderDevice() {
 SelfCheck::~SelfCheck() { Answer(std::chrono::milliseconds(0)); }
 
 bool SelfCheck::Start(const std::vector<std::string>& variables) {
+  // A variable given takes the place of one of its name.
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    bool replaced = false;
+    for (const std::string& v : variables) replaced = replaced || nameOf(v) == nameOf(*e);
+    if (!replaced) environment.emplace_back(*e);
+  }
   environment.insert(environment.end(), variables.begin(), variables.end());
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
@@ -53,11 +60,11 @@ int SelfCheck::Answer(std::chrono::milliseconds wait) {
   auto deadline = std::chrono::steady_clock::now() + wait;
   int status = 0;
   for (;;) {
-    pid_t done = waitpid(child_, &status, WNOHANG);
+    pid_t done = waitpid(static_cast<pid_t>(child_), &status, WNOHANG);
     if (done == child_) break;
     if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-      kill(child_, SIGKILL);
-      while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+      kill(static_cast<pid_t>(child_), SIGKILL);
+      while (waitpid(static_cast<pid_t>(child_), nullptr, 0) < 0 && errno == EINTR) {
       }
       child_ = -1;
       return -1;

@@ -9,7 +9,7 @@ FineTimers::FineTimers() { prctl(PR_SET_TIMERSLACK, 1000UL); }
 
 FineTimers::~FineTimers() = default;
 
-const std::int64_t NapMargin = 20'000;
+std::int64_t NapMargin() { return 20'000; }
 
 bool Nap(std::int64_t nanoseconds) {
   timespec nap{static_cast<time_t>(nanoseconds / 1'000'000'000),
