@@ -44,12 +44,12 @@ web:
 	@cmake --build build/web-obj -j$(JOBS)
 
 # The Windows build in build/windows-obj, cross-built over the static libraries that
-# tools/windows/build-deps keeps in the cache.
+# tools/windows/build-deps keeps in the cache; make bench adds its live pacing measurement there.
 windows:
 	@tools/install-deps windows
 	@deps=$$(tools/windows/build-deps) && cmake -S . -B build/windows-obj \
 		-DCMAKE_TOOLCHAIN_FILE=tools/windows/toolchain.cmake -DCMAKE_BUILD_TYPE=Release \
-		-DQUIMBARONE_WINDOWS_DEPS="$$deps" -DQUIMBARONE_TESTS=ON >/dev/null
+		-DQUIMBARONE_WINDOWS_DEPS="$$deps" -DQUIMBARONE_TESTS=ON $(windows_options) >/dev/null
 	@cmake --build build/windows-obj -j$(JOBS)
 
 bench:
@@ -63,9 +63,9 @@ bench:
 	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
 	@$(MAKE) --no-print-directory web
 	bench/web-page build/web build/release/quimbarone-capture
-	@$(MAKE) --no-print-directory windows
-	bench/wine-run build/windows/quimbarone.exe build/release/quimbarone \
-		build/release/quimbarone-capture
+	@$(MAKE) --no-print-directory windows windows_options=-DQUIMBARONE_BENCH=ON
+	bench/wine-run build/windows/quimbarone.exe build/windows-obj/quimbarone-pacing.exe \
+		build/release/quimbarone build/release/quimbarone-pacing build/release/quimbarone-capture
 
 assets:
 	@tools/install-deps assets

@@ -1,5 +1,5 @@
-# The live adapter, the demo and the capture tool, as the native and the Windows builds make
-# them.
+# The live adapter, the demo and the capture tool, and for make bench the live pacing
+# measurement, as the native and the Windows builds make them.
 
 # The frames as PNG files, for the capture tool and the live window's screenshots.
 add_library(quimbarone_image STATIC src/image/png.cpp)
@@ -45,3 +45,10 @@ target_link_libraries(quimbarone_capture PUBLIC quimbarone_app quimbarone_host_v
 add_executable(quimbarone-capture src/capture/capture_main.cpp)
 target_link_libraries(quimbarone-capture PRIVATE quimbarone_capture)
 target_compile_definitions(quimbarone-capture PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")
+
+# The live window against real time, for make bench; under wine too, and never shipped.
+if(QUIMBARONE_BENCH)
+  add_executable(quimbarone-pacing bench/pacing/live_pacing.cpp)
+  target_link_libraries(quimbarone-pacing PRIVATE quimbarone_app quimbarone_host_live
+                        quimbarone_host_virtual quimbarone_os)
+endif()

@@ -1,23 +1,21 @@
 // The live display clock against real time: 700 retrace waits and a one-second pause must take
-// their ticks' and milliseconds' worth of time within 0.5 %, using under 5 % of a core, both on
-// a quick host and on a slow one whose every presentation takes 20 ms and whose full-screen
-// switch, asked for twice a second, blocks for 100 ms. With --startup: the time from starting
-// the program to its first frame, the median of five starts (target: under 120 ms). With
-// --whole-run: a whole seeded run, from its first frame to its end, against the virtual clock's
-// timeline of the same run (target: within 0.1 %, as lateness does not add up).
+// their ticks' and milliseconds' worth of time within 0.5 %, using under 5 % of a core (or
+// --core-share's bound, where the system costs more: wine), both on a quick host and on a slow
+// one whose every presentation takes 20 ms and whose full-screen switch, asked for twice a
+// second, blocks for 100 ms. With --startup: the time from starting the program to its first
+// frame, the median of five starts (target: under 120 ms). With --whole-run: a whole seeded
+// run, from its first frame to its end, against the virtual clock's timeline of the same run
+// (target: within 0.1 %, as lateness does not add up).
 // Needs a display (Xvfb, or SDL_VIDEODRIVER=offscreen).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,17 +27,25 @@
 #include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/display.h"
+#include "os/console.h"
+#include "os/files.h"
+#include "os/process.h"
 #include "screen/pages.h"
 #include "screen/retrace.h"
 
 namespace {
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+namespace fs = std::filesystem;
+
+constexpr char Usage[] =
+    "Usage: quimbarone-pacing [--core-share PERCENT | --startup | --whole-run]\n"
+    "Measures the live window against real time; needs a display.\n"
+    "  (none)                the display clock's pacing: within 0.5 %, under 5 % of a core\n"
+    "  --core-share PERCENT  the same, under PERCENT of a core\n"
+    "  --startup             the start-up to the first frame, the median of five starts\n"
+    "  --whole-run           a whole seeded run against the virtual clock's timeline\n";
+
+double CpuSeconds() { return std::chrono::duration<double>(ProcessorTime()).count(); }
 
 std::int64_t MonotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -48,7 +54,7 @@ std::int64_t MonotonicNanoseconds() {
 }
 
 // One run; true when within bounds.
-bool Pacing(const char* name, LiveOptions options, bool toggles) {
+bool Pacing(const char* name, LiveOptions options, bool toggles, double coreShare) {
   constexpr int waits = 700;
   constexpr int pause = 1000;
   double wall = 0;
@@ -76,7 +82,7 @@ bool Pacing(const char* name, LiveOptions options, bool toggles) {
   double expected = TickSeconds(waits) + pause / 1000.0;
   double error = 100.0 * (wall - expected) / expected;
   double load = 100.0 * cpu / wall;
-  bool ok = error > -0.5 && error < 0.5 && load < 5.0;
+  bool ok = error > -0.5 && error < 0.5 && load < coreShare;
   std::printf(
       "live pacing, %s: %d retrace waits and a %d ms pause in %.4f s (expected %.4f s, %+.3f "
       "%%), %.2f %% of a core%s\n",
@@ -84,58 +90,44 @@ bool Pacing(const char* name, LiveOptions options, bool toggles) {
   return ok;
 }
 
-std::string ReadFirstLine(const std::string& path) {
-  std::string line;
-  if (FILE* file = std::fopen(path.c_str(), "r")) {
-    char buffer[64] = {};
-    if (std::fgets(buffer, sizeof buffer, file)) line = buffer;
-    std::fclose(file);
-  }
-  return line.empty() ? "0" : line;
-}
-
-// A child's start: the program as a user starts it, in its own folder, up to its first frame.
-int FirstFrame(std::int64_t started) {
+// A child's start: the program as a user starts it, in its own folder, up to its first frame,
+// whose time it writes to figure at once: a window that is slow to close may see the process end
+// without it.
+int FirstFrame(std::int64_t started, const fs::path& figure) {
   if (std::string why = ProbeDisplay(); !why.empty()) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  std::int64_t shown = 0;
   LiveOptions options;
   options.onFirstFrame = [&] {
-    shown = MonotonicNanoseconds();
+    std::int64_t shown = MonotonicNanoseconds();
+    std::ofstream(figure, std::ios::binary) << (shown - started) / 1e6 << '\n';
     RequestClose();
   };
-  RunLive(options, [](Backend& backend) { return RunProgram(backend, ""); });
-  std::printf("%.3f\n", (shown - started) / 1e6);
-  return 0;
+  return RunLive(options, [](Backend& backend) { return RunProgram(backend, ""); });
 }
 
 int WholeRun() {
   constexpr std::uint64_t seed = 1;
-  // The two runs' contact blocks are not the figures.
-  std::fflush(stdout);
-  int figures = dup(STDOUT_FILENO);
-  int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (figures < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) return 1;
-  close(nowhere);
   std::int64_t timeline = -1;
-  VirtualOptions exact;
-  exact.seed = seed;
-  exact.onMark = [&](std::int64_t, std::int64_t milliseconds, std::string_view mark) {
-    if (mark.starts_with("exit")) timeline = milliseconds;
-  };
-  RunProgram(*MakeVirtualBackend(exact), "s");
-
   std::int64_t shown = 0;
-  LiveOptions options;
-  options.seed = seed;
-  options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-  RunLive(options, [](Backend& backend) { return RunProgram(backend, "s"); });
-  double live = (MonotonicNanoseconds() - shown) / 1e9;
-  std::fflush(stdout);
-  dup2(figures, STDOUT_FILENO);
-  close(figures);
+  double live = 0;
+  {
+    // The two runs' contact blocks are not the figures.
+    QuietStdout quiet;
+    VirtualOptions exact;
+    exact.seed = seed;
+    exact.onMark = [&](std::int64_t, std::int64_t milliseconds, std::string_view mark) {
+      if (mark.starts_with("exit")) timeline = milliseconds;
+    };
+    RunProgram(*MakeVirtualBackend(exact), "s");
+
+    LiveOptions options;
+    options.seed = seed;
+    options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
+    RunLive(options, [](Backend& backend) { return RunProgram(backend, "s"); });
+    live = (MonotonicNanoseconds() - shown) / 1e9;
+  }
   // The first frame shown is tick 1's.
   double expected = timeline / 1000.0 - TickSeconds(1);
   double error = 100.0 * (live - expected) / expected;
@@ -147,35 +139,54 @@ int WholeRun() {
   return ok ? 0 : 1;
 }
 
-int Startup(const char* self) {
+// One start of this program in folder, which runs it; its time to the first frame in ms, or a
+// negative number when it failed.
+double TimeToFirstFrame(const fs::path& folder) {
+  fs::path figure = folder / "first-frame";
+  Subprocess child;
+  std::string why = child.Start(ThisProgram(),
+                                {"quimbarone-pacing", "--first-frame",
+                                 std::to_string(MonotonicNanoseconds()), TextOf(figure)},
+                                false);
+  Subprocess::End end{};
+  bool ended = why.empty() && child.WaitForEnd(std::chrono::seconds(30), end);
+  if (!ended) child.Kill();
+  // What it had to say, such as that it found no sound device.
+  std::array<char, 4096> messages;
+  for (std::int64_t got; ended && (got = child.ReadMessages(messages)) > 0;) {
+    std::fwrite(messages.data(), 1, got, stderr);
+  }
+  if (!why.empty()) std::fprintf(stderr, "live start-up: cannot start: %s\n", why.c_str());
+  std::string unread;
+  std::optional<std::string> figureText = ReadSmallFile(figure, 64, unread);
+  if (!ended || end.how != Subprocess::End::Exited || end.status != 0 || !figureText) return -1;
+  return std::stod(*figureText);
+}
+
+int Startup() {
   std::vector<double> times;
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("quimbarone-startup-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  std::string out = (folder / "out").string();
+  // A folder of its own, made new: what a run leaves there is its own.
+  fs::path folder;
+  do {
+    folder = fs::temp_directory_path() /
+             ("quimbarone-startup-" + std::to_string(MonotonicNanoseconds()));
+  } while (!fs::create_directory(folder));
+  fs::path before = fs::current_path();
+  // The runs stand in it, as the menu entry's launcher starts the demo in a folder of its own.
+  fs::current_path(folder);
   for (int run = 0; run < 5; ++run) {
-    std::string started = std::to_string(MonotonicNanoseconds());
-    char flag[] = "--first-frame";
-    std::vector<char*> argv{const_cast<char*>(self), flag, started.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, self, &actions, nullptr, argv.data(), environ) == 0) {
-      waitpid(child, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) {
+    double time = TimeToFirstFrame(folder);
+    if (time < 0) {
       std::fprintf(stderr, "live start-up: run %d failed\n", run + 1);
-      std::filesystem::remove_all(folder);
+      fs::current_path(before);
+      fs::remove_all(folder);
       return 1;
     }
-    times.push_back(std::stod(ReadFirstLine(out)));
+    times.push_back(time);
   }
-  bool leftovers = std::filesystem::exists(folder / "$$$");
-  std::filesystem::remove_all(folder);
+  fs::current_path(before);
+  bool leftovers = fs::exists(folder / "$$$");
+  fs::remove_all(folder);
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
   double median = sorted[2];
@@ -190,14 +201,37 @@ int Startup(const char* self) {
 
 int main(int argc, char** argv) {
   AnswerRendererProbeIfAsked();
-  if (argc == 3 && std::string(argv[1]) == "--first-frame") return FirstFrame(std::atoll(argv[2]));
-  if (argc == 2 && std::string(argv[1]) == "--startup") return Startup("/proc/self/exe");
-  if (argc == 2 && std::string(argv[1]) == "--whole-run") {
+  KeepNewlines();
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  auto is = [&](std::size_t count, const char* option) {
+    return arguments.size() == count && arguments[0] == option;
+  };
+  if (is(1, "--help")) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (is(3, "--first-frame")) {
+    return FirstFrame(std::stoll(arguments[1]), PathOf(arguments[2]));
+  }
+  if (is(1, "--startup")) return Startup();
+  if (is(1, "--whole-run")) {
     if (std::string why = ProbeDisplay(); !why.empty()) {
       std::fprintf(stderr, "live whole run: %s\n", why.c_str());
       return 1;
     }
     return WholeRun();
+  }
+  double coreShare = 5.0;
+  if (is(2, "--core-share")) {
+    char* end = nullptr;
+    coreShare = std::strtod(arguments[1].c_str(), &end);
+    if (*end || !(coreShare > 0)) {
+      std::fprintf(stderr, "quimbarone-pacing: --core-share takes a percentage; try --help\n");
+      return 2;
+    }
+  } else if (!arguments.empty()) {
+    std::fprintf(stderr, "quimbarone-pacing: unknown arguments; try --help\n");
+    return 2;
   }
   if (std::string why = ProbeDisplay(); !why.empty()) {
     std::fprintf(stderr, "live pacing: %s\n", why.c_str());
@@ -206,7 +240,9 @@ int main(int argc, char** argv) {
   LiveOptions slow;
   slow.presentDelay = std::chrono::milliseconds(20);
   slow.toggleDelay = std::chrono::milliseconds(100);
-  bool ok = Pacing("quick host", {}, false);
-  ok = Pacing("20 ms presentation, 100 ms full-screen switch twice a second", slow, true) && ok;
+  bool ok = Pacing("quick host", {}, false, coreShare);
+  ok = Pacing("20 ms presentation, 100 ms full-screen switch twice a second", slow, true,
+              coreShare) &&
+       ok;
   return ok ? 0 : 1;
 }

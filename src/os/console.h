@@ -39,3 +39,15 @@ class QuietStderr {
  private:
   int saved_;
 };
+
+// Nothing reaches stdout while it lives: for a run that is measured, not read.
+class QuietStdout {
+ public:
+  QuietStdout();
+  ~QuietStdout();
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_;
+};

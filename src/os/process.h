@@ -11,6 +11,12 @@
 // nowhere there. On Windows the PATH's folders are parted by ';' and the file ends in .exe.
 std::filesystem::path FindOnPath(const std::string& name);
 
+// This program's own file, to start it again.
+std::filesystem::path ThisProgram();
+
+// The processor time this process has used so far, on all its threads, in user and system mode.
+std::chrono::nanoseconds ProcessorTime();
+
 // A program started from here with its standard input and a second input fed from here, its
 // standard error read here and its standard output on the null device. The terminal's Ctrl+C
 // does not reach it (the caller stops it itself), and it dies with what started it, even killed:

@@ -19,18 +19,34 @@ bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool StderrClearsLines() { return StderrIsTerminal(); }
 
-QuietStderr::QuietStderr() : saved_(dup(STDERR_FILENO)) {
-  std::fflush(stderr);
+namespace {
+
+// Points the stream's descriptor at the null device; returns a copy of where it led, or -1.
+int Silence(std::FILE* stream) {
+  std::fflush(stream);
+  int fd = fileno(stream);
+  int saved = dup(fd);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) {
-    dup2(null, STDERR_FILENO);
+    dup2(null, fd);
     close(null);
   }
+  return saved;
 }
 
-QuietStderr::~QuietStderr() {
-  std::fflush(stderr);
-  if (saved_ < 0) return;
-  dup2(saved_, STDERR_FILENO);
-  close(saved_);
+void Restore(std::FILE* stream, int saved) {
+  std::fflush(stream);
+  if (saved < 0) return;
+  dup2(saved, fileno(stream));
+  close(saved);
 }
+
+}  // namespace
+
+QuietStderr::QuietStderr() : saved_(Silence(stderr)) {}
+
+QuietStderr::~QuietStderr() { Restore(stderr, saved_); }
+
+QuietStdout::QuietStdout() : saved_(Silence(stdout)) {}
+
+QuietStdout::~QuietStdout() { Restore(stdout, saved_); }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +43,18 @@ std::filesystem::path FindOnPath(const std::string& name) {
     }
   }
   return {};
+}
+
+// The link names this program's file even once it has been replaced.
+std::filesystem::path ThisProgram() { return "/proc/self/exe"; }
+
+std::chrono::nanoseconds ProcessorTime() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto time = [](timeval t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  return time(usage.ru_utime) + time(usage.ru_stime);
 }
 
 Subprocess::Subprocess() : system_(std::make_unique<System>()), secondName_("pipe:3") {}

@@ -82,18 +82,34 @@ bool StderrClearsLines() {
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-QuietStderr::QuietStderr() : saved_(_dup(2)) {
-  std::fflush(stderr);
+namespace {
+
+// Points the stream's descriptor at the null device; returns a copy of where it led, or -1.
+int Silence(std::FILE* stream) {
+  std::fflush(stream);
+  int fd = _fileno(stream);
+  int saved = _dup(fd);
   int null = _open("NUL", _O_WRONLY | _O_NOINHERIT);
   if (null >= 0) {
-    _dup2(null, 2);
+    _dup2(null, fd);
     _close(null);
   }
+  return saved;
 }
 
-QuietStderr::~QuietStderr() {
-  std::fflush(stderr);
-  if (saved_ < 0) return;
-  _dup2(saved_, 2);
-  _close(saved_);
+void Restore(std::FILE* stream, int saved) {
+  std::fflush(stream);
+  if (saved < 0) return;
+  _dup2(saved, _fileno(stream));
+  _close(saved);
 }
+
+}  // namespace
+
+QuietStderr::QuietStderr() : saved_(Silence(stderr)) {}
+
+QuietStderr::~QuietStderr() { Restore(stderr, saved_); }
+
+QuietStdout::QuietStdout() : saved_(Silence(stdout)) {}
+
+QuietStdout::~QuietStdout() { Restore(stdout, saved_); }

@@ -137,6 +137,27 @@ std::filesystem::path FindOnPath(const std::string& name) {
   return {};
 }
 
+std::filesystem::path ThisProgram() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) return name.substr(0, length);
+    name.resize(name.size() * 2);
+  }
+}
+
+std::chrono::nanoseconds ProcessorTime() {
+  FILETIME created{}, ended{}, system{}, user{};
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &system, &user)) return {};
+  // In steps of 100 ns.
+  auto time = [](FILETIME t) {
+    return std::chrono::nanoseconds(
+        100 * ((static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime));
+  };
+  return time(user) + time(system);
+}
+
 Subprocess::Subprocess() : system_(std::make_unique<System>()) {
   system_->secondPipe = PipeName("input");
   secondName_ = Narrow(system_->secondPipe);
