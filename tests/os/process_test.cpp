@@ -128,4 +128,20 @@ TEST(Subprocess, AWriteThatIsNotTakenReturnsAndAKillEndsTheProgram) {
   EXPECT_FALSE(child.Started());
 }
 
+// What the measurements read of this process: its own file, to start it again, and the processor
+// time of a busy thread, which keeps up with the wall clock without getting ahead of it (a unit
+// wrong by a power of ten shows either way).
+TEST(ThisProcess, NamesItsOwnFileAndCountsItsProcessorTime) {
+  EXPECT_EQ(fs::canonical(ThisProgram()).stem(), "quimbarone-tests");
+  auto start = std::chrono::steady_clock::now();
+  std::chrono::nanoseconds before = ProcessorTime(), used{};
+  while (used < 50ms && std::chrono::steady_clock::now() - start < 10s) {
+    used = ProcessorTime() - before;
+  }
+  auto wall = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(used, 50ms);
+  EXPECT_LE(used, wall + 20ms);
+  EXPECT_GE(used * 10, wall);
+}
+
 }  // namespace
