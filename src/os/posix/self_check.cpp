@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "os/process.h"
+
 RenderDevice FindRenderDevice() {
   std::error_code ignored;
   bool device = std::filesystem::exists("/dev/dri", ignored) &&
@@ -48,7 +50,7 @@ bool SelfCheck::Start(const std::vector<std::string>& variables) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
   bool started =
-      posix_spawn(&child, "/proc/self/exe", &actions, &attributes, argv, envp.data()) == 0;
+      posix_spawn(&child, ThisProgram().c_str(), &actions, &attributes, argv, envp.data()) == 0;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (started) child_ = child;

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <string>
 
+#include "os/process.h"
 #include "os/windows/text.h"
 
 namespace {
@@ -43,10 +44,8 @@ RenderDevice FindRenderDevice() { return RenderDevice::Unsure; }
 SelfCheck::~SelfCheck() { Answer(std::chrono::milliseconds(0)); }
 
 bool SelfCheck::Start(const std::vector<std::string>& variables) {
-  std::wstring self(32768, L'\0');
-  DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-  if (length == 0 || length >= self.size()) return false;
-  self.resize(length);
+  std::filesystem::path self = ThisProgram();
+  if (self.empty()) return false;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE null =
       CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
