@@ -70,7 +70,9 @@ if(QUIMBARONE_TESTS)
   find_package(GTest CONFIG REQUIRED)
   add_executable(quimbarone-stand-in tests/support/stand_in.cpp)
   add_executable(quimbarone-ctrl-c tests/windows/ctrl_c.cpp)
+  add_executable(quimbarone-no-console tests/windows/no_console.cpp)
   target_link_libraries(quimbarone-ctrl-c PRIVATE shell32)
+  target_link_libraries(quimbarone-no-console PRIVATE shell32)
   add_executable(quimbarone-tests tests/support/private_directory.cpp tests/os/files_test.cpp
                  tests/os/process_test.cpp tests/os/self_check_test.cpp
                  tests/os/user_folders_windows_test.cpp)
