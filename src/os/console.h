@@ -18,6 +18,11 @@ void KeepNewlines();
 // stays there.
 void UseParentConsole();
 
+// Whether the standard output leads nowhere: a windowed program that the system started with
+// none and with no console to take (on Windows, from a menu). What it prints is lost, which is
+// no failure: nobody could have seen it.
+bool StdoutLeadsNowhere();
+
 // A fatal error that the user may have no console to see: on Windows also a message box, when
 // no console shows it.
 void ShowFatalError(const std::string& message);

@@ -12,6 +12,7 @@
 #include "machine/display.h"
 #include "machine/exit.h"
 #include "machine/player.h"
+#include "os/console.h"
 #include "screen/pages.h"
 #include "setup/music.h"
 
@@ -46,7 +47,9 @@ void EndScreen() {
   if (MusicEnabled == 1) StopPlayback();
 
   // The window closes with the program; the terminal keeps the block. A block that does not
-  // arrive (a full disk, a closed pipe) is a failure, not a normal end.
+  // arrive (a full disk, a closed pipe) is a failure, not a normal end; but a windowed program
+  // started from a menu has no output for it at all.
+  if (StdoutLeadsNowhere()) ExitProgram(0);
   std::string block;
   for (std::string_view line : ContactLines) {
     block += line;

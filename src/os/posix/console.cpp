@@ -13,6 +13,8 @@ void KeepNewlines() {}
 
 void UseParentConsole() {}
 
+bool StdoutLeadsNowhere() { return false; }
+
 void ShowFatalError(const std::string&) {}
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }

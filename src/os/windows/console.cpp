@@ -23,6 +23,7 @@ bool ConsoleShown() {
 }
 
 bool attached = false;
+bool stdoutNowhere = false;
 
 UINT consoleCodePage = 0;
 
@@ -58,11 +59,14 @@ void UseParentConsole() {
   bool out = Leads(STD_OUTPUT_HANDLE), err = Leads(STD_ERROR_HANDLE);
   if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
     attached = true;
-    if (!out) std::freopen("CONOUT$", "w", stdout);
+    if (!out) out = std::freopen("CONOUT$", "w", stdout) != nullptr;
     if (!err) std::freopen("CONOUT$", "w", stderr);
   }
+  stdoutNowhere = !out;
   SpeakUtf8();
 }
+
+bool StdoutLeadsNowhere() { return stdoutNowhere; }
 
 void ShowFatalError(const std::string& message) {
   if (attached || Leads(STD_ERROR_HANDLE)) return;
