@@ -108,8 +108,9 @@ int SelfCheck::Answer(std::chrono::milliseconds wait) {
   bool ended = WaitForSingleObject(process, static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0 &&
                GetExitCodeProcess(process, &status);
   if (!ended) {
+    // Killed; the wait for its end has a bound all the same, and closing the job kills it too.
     TerminateProcess(process, 1);
-    WaitForSingleObject(process, INFINITE);
+    WaitForSingleObject(process, 5000);
   }
   CloseHandle(process);
   CloseHandle(reinterpret_cast<HANDLE>(job_));
