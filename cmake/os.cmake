@@ -2,9 +2,9 @@
 # system, POSIX (the browser build's too) or Windows.
 if(WIN32)
   add_library(quimbarone_os STATIC src/os/files.cpp src/os/windows/console.cpp
-              src/os/windows/files.cpp src/os/windows/process.cpp src/os/windows/self_check.cpp
-              src/os/windows/stop.cpp src/os/windows/text.cpp src/os/windows/timers.cpp
-              src/os/windows/user_folders.cpp)
+              src/os/windows/files.cpp src/os/windows/job_process.cpp src/os/windows/process.cpp
+              src/os/windows/self_check.cpp src/os/windows/stop.cpp src/os/windows/text.cpp
+              src/os/windows/timers.cpp src/os/windows/user_folders.cpp)
   # The wide command line and the known folders, the message box, the timers' period, the
   # known folders' names and memory, and the naps in 100 ns steps.
   target_link_libraries(quimbarone_os PRIVATE shell32 user32 winmm uuid ole32 ntdll)

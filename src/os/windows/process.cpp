@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "os/windows/job_process.h"
 #include "os/windows/text.h"
 
 namespace {
@@ -107,8 +108,7 @@ bool Connected(Feed& feed, DWORD wait) {
 }  // namespace
 
 struct Subprocess::System {
-  PROCESS_INFORMATION process{INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, 0, 0};
-  HANDLE job = nullptr;
+  JobProcess child;
   HANDLE messages = INVALID_HANDLE_VALUE;
   Feed feeds[2];
   std::wstring secondPipe;
@@ -168,7 +168,7 @@ Subprocess::~Subprocess() {
   CloseInput(Standard);
   CloseInput(Second);
   CloseIfOpen(system_->messages);
-  if (system_->job) CloseHandle(system_->job);
+  if (system_->child.job) CloseHandle(system_->child.job);
 }
 
 std::string Subprocess::Start(const std::filesystem::path& program,
@@ -204,57 +204,17 @@ std::string Subprocess::Start(const std::filesystem::path& program,
                 CreatePipe(&s.messages, &errors, &inherited, 0) &&
                 SetHandleInformation(s.messages, HANDLE_FLAG_INHERIT, 0);
   std::string failure = opened ? "" : failed();
-  if (opened) s.feeds[Standard].connected = true;
-
-  // Only these three handles are inherited, whatever else is open.
-  HANDLE handles[] = {input, null, errors};
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<unsigned char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  bool listed = opened && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-                UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                          sizeof handles, nullptr, nullptr);
-  if (opened && !listed) failure = failed();
-
-  // A job that ends the program when the last handle to it, ours, closes: when this process
-  // ends, however it ends.
-  if (listed) {
-    s.job = CreateJobObjectW(nullptr, nullptr);
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!s.job || !SetInformationJobObject(s.job, JobObjectExtendedLimitInformation, &limits,
-                                           sizeof limits)) {
-      failure = failed();
-      listed = false;
-    }
-  }
-  if (listed) {
+  if (opened) {
+    s.feeds[Standard].connected = true;
     std::wstring line;
     for (const std::string& a : arguments) AppendArgument(line, Widen(a));
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = input;
-    startup.StartupInfo.hStdOutput = null;
-    startup.StartupInfo.hStdError = errors;
-    startup.lpAttributeList = attributes;
-    // A group of its own takes no Ctrl+C from the console; suspended until it is in the job.
-    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW |
-                  CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
-    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                       nullptr, &startup.StartupInfo, &s.process)) {
-      if (!AssignProcessToJobObject(s.job, s.process.hProcess)) {
-        failure = failed();
-        TerminateProcess(s.process.hProcess, 1);
-      } else {
-        ResumeThread(s.process.hThread);
-        started_ = true;
-      }
+    // A group of its own takes no Ctrl+C from the console.
+    if (StartInJob(program, line, CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr, input, null,
+                   errors, s.child)) {
+      started_ = true;
     } else {
       failure = failed();
     }
-    DeleteProcThreadAttributeList(attributes);
   }
   for (HANDLE h : {input, null, errors}) {
     HANDLE copy = h;
@@ -296,22 +256,21 @@ std::int64_t Subprocess::ReadMessages(std::span<char> bytes) {
 
 bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   if (!started_) return false;
-  if (WaitForSingleObject(system_->process.hProcess, static_cast<DWORD>(wait.count())) !=
+  if (WaitForSingleObject(system_->child.process, static_cast<DWORD>(wait.count())) !=
       WAIT_OBJECT_0) {
     return false;
   }
   DWORD status = 0;
-  GetExitCodeProcess(system_->process.hProcess, &status);
+  GetExitCodeProcess(system_->child.process, &status);
   end = {End::Exited, static_cast<int>(status)};
   started_ = false;
-  CloseIfOpen(system_->process.hProcess);
-  CloseIfOpen(system_->process.hThread);
+  CloseIfOpen(system_->child.process);
   return true;
 }
 
 void Subprocess::Kill() {
   if (!started_) return;
-  TerminateProcess(system_->process.hProcess, 1);
+  TerminateProcess(system_->child.process, 1);
   End ignored;
   WaitForEnd(std::chrono::seconds(10), ignored);
 }

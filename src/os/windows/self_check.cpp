@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os/process.h"
+#include "os/windows/job_process.h"
 #include "os/windows/text.h"
 
 namespace {
@@ -51,53 +52,14 @@ bool SelfCheck::Start(const std::vector<std::string>& variables) {
       CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   &inherited, OPEN_EXISTING, 0, nullptr);
   if (null == INVALID_HANDLE_VALUE) return false;
-  // The null device is all it inherits, whatever else is open.
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<unsigned char> storage(size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-  bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
-                UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &null,
-                                          sizeof null, nullptr, nullptr);
-  // A job that ends the check when this process ends, however it ends.
-  HANDLE job = listed ? CreateJobObjectW(nullptr, nullptr) : nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  bool ready = job && SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
-                                              sizeof limits);
-  PROCESS_INFORMATION process{};
-  bool started = false;
-  if (ready) {
-    std::wstring line = L"quimbarone-self-check";
-    std::wstring environment = EnvironmentWith(variables);
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = startup.StartupInfo.hStdOutput = startup.StartupInfo.hStdError =
-        null;
-    startup.lpAttributeList = attributes;
-    DWORD flags = EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_SUSPENDED |
-                  CREATE_UNICODE_ENVIRONMENT;
-    if (CreateProcessW(self.c_str(), line.data(), nullptr, nullptr, TRUE, flags, environment.data(),
-                       nullptr, &startup.StartupInfo, &process)) {
-      if (AssignProcessToJobObject(job, process.hProcess)) {
-        ResumeThread(process.hThread);
-        started = true;
-      } else {
-        TerminateProcess(process.hProcess, 1);
-      }
-      CloseHandle(process.hThread);
-    }
-  }
-  if (listed) DeleteProcThreadAttributeList(attributes);
+  std::wstring environment = EnvironmentWith(variables);
+  JobProcess check;
+  bool started = StartInJob(self, L"quimbarone-self-check", CREATE_NO_WINDOW, environment.data(),
+                            null, null, null, check);
   CloseHandle(null);
-  if (!started) {
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (job) CloseHandle(job);
-    return false;
-  }
-  child_ = reinterpret_cast<std::intptr_t>(process.hProcess);
-  job_ = reinterpret_cast<std::intptr_t>(job);
+  if (!started) return false;
+  child_ = reinterpret_cast<std::intptr_t>(check.process);
+  job_ = reinterpret_cast<std::intptr_t>(check.job);
   return true;
 }
 
