@@ -38,10 +38,9 @@ add_library(quimbarone_capture STATIC
   src/capture/capture_run.cpp src/capture/child_process.cpp src/capture/frame_images.cpp
   src/capture/frame_pipeline.cpp src/capture/options.cpp src/capture/output_file.cpp
   src/capture/progress.cpp src/capture/sound_track.cpp
-  src/capture/video.cpp src/capture/video_pixels.cpp
-  src/capture/video_scaler.cpp)
+  src/capture/video.cpp src/capture/video_pixels.cpp)
 target_link_libraries(quimbarone_capture PUBLIC quimbarone_app quimbarone_host_virtual
-                      Threads::Threads PRIVATE quimbarone_image)
+                      quimbarone_box_scaler Threads::Threads PRIVATE quimbarone_image)
 add_executable(quimbarone-capture src/capture/capture_main.cpp)
 target_link_libraries(quimbarone-capture PRIVATE quimbarone_capture)
 target_compile_definitions(quimbarone-capture PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")

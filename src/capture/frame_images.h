@@ -5,7 +5,7 @@
 
 #include "capture/frame_pipeline.h"
 #include "capture/video.h"
-#include "capture/video_scaler.h"
+#include "image/box_scaler.h"
 
 // What each latched tick becomes: its PNG in the frames folder, and its frame at the video's size.
 class FrameImages {
@@ -19,5 +19,5 @@ class FrameImages {
  private:
   std::filesystem::path folder_;
   std::optional<VideoSize> size_;
-  std::optional<VideoScaler> graphicsScaler_, textScaler_;
+  std::optional<BoxScaler> graphicsScaler_, textScaler_;
 };

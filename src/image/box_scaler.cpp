@@ -1,4 +1,4 @@
-#include "capture/video_scaler.h"
+#include "image/box_scaler.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@ PictureArea PictureAreaIn(int width, int height) {
   return {0, even((height - h) / 2), width, h};
 }
 
-VideoScaler::VideoScaler(int sourceWidth, int sourceHeight, int width, int height)
+BoxScaler::BoxScaler(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth),
       sourceHeight_(sourceHeight),
       width_(width),
@@ -27,7 +27,7 @@ VideoScaler::VideoScaler(int sourceWidth, int sourceHeight, int width, int heigh
 // In units of 1/size of a source pixel, output i spans [i x source, (i + 1) x source) and
 // source pixel j spans [j x size, (j + 1) x size). The weights are rounded to 256ths that still
 // add up to 256, the last tap taking what is left.
-VideoScaler::Taps VideoScaler::BoxTaps(int source, int size) {
+BoxScaler::Taps BoxScaler::BoxTaps(int source, int size) {
   Taps taps;
   for (int i = 0; i < size; ++i) {
     long low = static_cast<long>(i) * source;
@@ -50,8 +50,8 @@ VideoScaler::Taps VideoScaler::BoxTaps(int source, int size) {
   return taps;
 }
 
-void VideoScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out,
-                        std::vector<std::uint8_t>& across) const {
+void BoxScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out,
+                      std::vector<std::uint8_t>& across) const {
   // Across first, into one row per source row; then down. A single tap of 256 copies.
   std::size_t rowBytes = static_cast<std::size_t>(area_.width) * 3;
   std::size_t frameRowBytes = static_cast<std::size_t>(width_) * 3;

@@ -1,5 +1,6 @@
-// The video frame's picture: 4:3 between black bars at any frame size, scaled by area.
-#include "capture/video_scaler.h"
+// A frame's picture (a video's, a screenshot's as seen): 4:3 between black bars at any frame
+// size, scaled by area.
+#include "image/box_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-TEST(VideoScaler, ThePictureIs4To3CentredBetweenBlackBarsWithEvenSides) {
+TEST(BoxScaler, ThePictureIs4To3CentredBetweenBlackBarsWithEvenSides) {
   struct Case {
     int width, height;
     PictureArea area;
@@ -31,10 +32,10 @@ TEST(VideoScaler, ThePictureIs4To3CentredBetweenBlackBarsWithEvenSides) {
 
 // A white 4x3 source in a 16x6 frame: white blocks inside the picture, black bars beside it,
 // whatever the frame held before.
-TEST(VideoScaler, FillsThePictureAreaAndBlacksTheBars) {
+TEST(BoxScaler, FillsThePictureAreaAndBlacksTheBars) {
   std::vector<std::uint8_t> white(4 * 3 * 3, 255);
   for (auto [w, h] : {std::pair{16, 6}, std::pair{8, 12}}) {
-    VideoScaler scaler(4, 3, w, h);
+    BoxScaler scaler(4, 3, w, h);
     PictureArea area = PictureAreaIn(w, h);
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 3, 77);
     std::vector<std::uint8_t> work;
