@@ -1,8 +1,9 @@
 // The page's entry points into the demo (the page calls them with ccall): a run on the
 // browser's clock, and the check mode, the same run on the virtual clock inside the browser
 // reporting what each tick showed.
+#include <cstdint>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,11 @@ extern "C" int PlayDemo(const char* commandTail, const char* seed) {
   return RunProgram(*backend, tail);
 }
 
-// keys: the address's keys as the capture tool's --key takes them, separated by spaces. A seed
-// or a key that the capture tool would refuse is a usage error (status 2), never another run.
-extern "C" int CheckDemo(const char* commandTail, const char* seed, const char* keys) {
+// keys: the address's key= values, each one key as the capture tool's --key takes it, written
+// as its length in bytes (32 bits, little-endian) and its UTF-8; size bytes in all. A seed or a
+// key that the capture tool would refuse is a usage error (status 2), never another run.
+extern "C" int CheckDemo(const char* commandTail, const char* seed, const std::uint8_t* keys,
+                         int size) {
   constexpr int UsageError = 2;
   std::string tail = commandTail;
   VirtualOptions options;
@@ -38,10 +41,13 @@ extern "C" int CheckDemo(const char* commandTail, const char* seed, const char* 
     }
     options.seed = *value;
   }
-  std::istringstream spaced(keys);
-  for (std::string key; spaced >> key;) {
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, keys + at, sizeof length);
+    std::string key(reinterpret_cast<const char*>(keys + at + sizeof length), length);
+    at += sizeof length + length;
     if (AddKeyAtTick(key, options.keys) != KeyFault::None) {
-      quimbarone_check_failed(("bad key (CODE@TICK): " + key).c_str(), UsageError);
+      quimbarone_check_failed(("bad key (CODE@TICK): \"" + key + "\"").c_str(), UsageError);
       return UsageError;
     }
   }

@@ -5,9 +5,16 @@
 const cacheName = "quimbarone-@BUILD_HASH@";
 const files = [@SITE_FILES@];
 
+// From the server itself, past the browser's HTTP cache: a static server's Last-Modified without
+// Cache-Control lets that cache keep the old build's files for hours, and a new build's cache
+// would hold them.
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(cacheName)
-    .then(function (cache) { return cache.addAll(files); })
+    .then(function (cache) {
+      return cache.addAll(files.map(function (name) {
+        return new Request(name, {cache: "reload"});
+      }));
+    })
     .then(function () { return self.skipWaiting(); }));
 });
 
