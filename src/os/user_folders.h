@@ -6,9 +6,9 @@
 // The user's own folders, where the system keeps them. Each is empty when there is no home
 // folder to find it from.
 
-// The user's pictures folder. POSIX: the one user-dirs.dirs names when it is there (in
-// $XDG_CONFIG_HOME, else ~/.config), else ~/Pictures, else the home folder. Windows: the known
-// Pictures folder.
+// The user's pictures folder. POSIX: $XDG_PICTURES_DIR when it is an absolute path to a folder,
+// else the one user-dirs.dirs names when it is there (in $XDG_CONFIG_HOME, else ~/.config), else
+// ~/Pictures, else the home folder. Windows: the known Pictures folder.
 std::filesystem::path PicturesFolder();
 
 // The folder this program keeps what it remembers in. POSIX: $XDG_STATE_HOME/quimbarone, else

@@ -1,14 +1,18 @@
-// The user's folders by the XDG rules: the pictures folder that user-dirs.dirs names, and the
-// state folder. Which pictures folder wins when several are there: tests/host/live/screenshot_test.
+// The user's folders by the XDG rules: the pictures folder that the session or user-dirs.dirs
+// names, and the state folder. Which pictures folder wins when several are there:
+// tests/host/live/screenshot_test.
 #include "os/user_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/subprocess.h"
 
 namespace {
 
@@ -64,6 +68,33 @@ TEST(UserFolders, StateGoesUnderXdgStateHomeElseHome) {
     c.state ? setenv("XDG_STATE_HOME", c.state, 1) : unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(StateFolder(), c.folder)
         << (c.home ? c.home : "no HOME") << ", " << (c.state ? c.state : "no XDG_STATE_HOME");
+  }
+}
+
+// $XDG_PICTURES_DIR, as a session sets it, comes before user-dirs.dirs when it names a folder.
+TEST(UserFolders, PicturesComeFromTheVariableFirstThenUserDirs) {
+  SavedVariable home("HOME"), config("XDG_CONFIG_HOME"), pictures("XDG_PICTURES_DIR");
+  TempDirectory top;
+  for (const char* folder : {"Named", "Set", "Pictures", "config"}) {
+    fs::create_directory(top.path / folder);
+  }
+  std::ofstream(top.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Named\"\n";
+  setenv("XDG_CONFIG_HOME", (top.path / "config").c_str(), 1);
+  struct Case {
+    std::optional<fs::path> home, variable;
+    fs::path folder;
+  };
+  for (const Case& c : std::vector<Case>{
+           {top.path, top.path / "Set", top.path / "Set"},
+           {top.path, std::nullopt, top.path / "Named"},
+           {top.path, top.path / "Missing", top.path / "Named"},
+           {top.path, "Set", top.path / "Named"},
+           {top.path, "", top.path / "Named"},
+           {std::nullopt, top.path / "Set", top.path / "Set"},
+       }) {
+    c.home ? setenv("HOME", c.home->c_str(), 1) : unsetenv("HOME");
+    c.variable ? setenv("XDG_PICTURES_DIR", c.variable->c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(PicturesFolder(), c.folder) << (c.variable ? c.variable->string() : "unset");
   }
 }
 

@@ -9,6 +9,23 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder or a folder above it that is a link to nothing, for a plainer reason than "File
+// exists"; empty when there is none.
+std::string DanglingLinkOn(const fs::path& folder) {
+  for (fs::path at = folder; !at.empty() && at != at.parent_path(); at = at.parent_path()) {
+    std::error_code error;
+    if (!fs::is_symlink(at, error) || fs::exists(at, error) || error) continue;
+    fs::path target = fs::read_symlink(at, error);
+    if (error) continue;
+    return TextOf(at) + " is a link to " + TextOf(target) + ", which is not there";
+  }
+  return {};
+}
+
+}  // namespace
+
 bool MakeFolders(const fs::path& folder, bool ownOnly, std::string& why) {
   std::error_code error;
   bool made = fs::create_directories(folder, error);
@@ -17,7 +34,8 @@ bool MakeFolders(const fs::path& folder, bool ownOnly, std::string& why) {
     error = std::make_error_code(std::errc::not_a_directory);
   }
   if (!error) return true;
-  why = "cannot make " + TextOf(folder) + ": " + error.message();
+  why = DanglingLinkOn(folder);
+  if (why.empty()) why = "cannot make " + TextOf(folder) + ": " + error.message();
   return false;
 }
 

@@ -184,8 +184,9 @@ void HostWindow::ShowPaused(bool paused) {
 
 void HostWindow::Close() {
   if (!window_) return;
-  // Only a window that was shown tells the next start anything.
-  if (placed_) {
+  // Only a window that was shown tells the next start anything, and --fullscreen and --window
+  // hold for their own run: the runs without them keep what they left.
+  if (placed_ && !options_.fullscreen && options_.width == 0) {
     NoteWindowed();
     windowed_.fullscreen = IsFull(window_);
     SaveWindowState(statePath_, windowed_);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "host/live/host_files.h"
@@ -39,6 +40,12 @@ void Say(const std::string& line) {
   std::fflush(stderr);
 }
 
+// A folder in the file's place is the user's, not a file of ours to replace.
+bool IsFolder(const fs::path& path) {
+  std::error_code ignored;
+  return fs::symlink_status(path, ignored).type() == fs::file_type::directory;
+}
+
 }  // namespace
 
 std::string FormatWindowState(const WindowState& state) {
@@ -71,6 +78,10 @@ fs::path WindowStatePath() {
 
 std::optional<WindowState> LoadWindowState(const fs::path& path) {
   if (path.empty()) return std::nullopt;
+  if (IsFolder(path)) {
+    Say(TextOf(path) + " is a folder: it is left as it is, and the window is not remembered");
+    return std::nullopt;
+  }
   std::string why;
   std::optional<std::string> text = ReadSmallFile(path, StateLimit, why);
   if (!text) {
@@ -83,7 +94,8 @@ std::optional<WindowState> LoadWindowState(const fs::path& path) {
 }
 
 void SaveWindowState(const fs::path& path, const WindowState& state) {
-  if (path.empty()) return;
+  // LoadWindowState has said so for a folder.
+  if (path.empty() || IsFolder(path)) return;
   std::string text = FormatWindowState(state);
   std::string why;
   // The base folder's own rule: a state folder made here is the user's alone.

@@ -24,7 +24,8 @@ std::optional<WindowState> ParseWindowState(std::string_view text);
 std::filesystem::path WindowStatePath();
 
 // What the last run left, if anything. A file that cannot be read or is not one of ours is
-// ignored with one line on stderr, and the next save replaces it.
+// ignored with one line on stderr, and the next save replaces it; a folder there is the user's,
+// said once here, and no save touches it.
 std::optional<WindowState> LoadWindowState(const std::filesystem::path& path);
 // A failure says so in one line on stderr; the program goes on.
 void SaveWindowState(const std::filesystem::path& path, const WindowState& state);

@@ -56,6 +56,9 @@ std::optional<fs::path> PicturesDirFrom(std::string_view userDirs, const fs::pat
 }
 
 fs::path PicturesFolder() {
+  // The session's own word first: the settings file is where it is kept otherwise.
+  const char* variable = std::getenv("XDG_PICTURES_DIR");
+  if (variable && variable[0] == '/' && IsFolder(variable)) return variable;
   fs::path home = Home();
   if (home.empty()) return {};
   std::string why;

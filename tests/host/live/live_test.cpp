@@ -22,6 +22,7 @@
 
 #include "host/live/screenshot.h"
 #include "host/live/virtual_desktop.h"
+#include "host/live/window_state.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -50,7 +51,8 @@ std::string Slurp(const std::filesystem::path& path) {
 Environment HomeIn(const std::filesystem::path& home) {
   return {{"HOME", home.string()},
           {"XDG_STATE_HOME", (home / "state").string()},
-          {"XDG_CONFIG_HOME", (home / "config").string()}};
+          {"XDG_CONFIG_HOME", (home / "config").string()},
+          {"XDG_PICTURES_DIR", std::nullopt}};
 }
 
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
@@ -73,8 +75,9 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
     if (chdir(folder.c_str()) != 0) _exit(100);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    for (const auto& [name, value] : HomeIn(home)) setenv(name.c_str(), value->c_str(), 1);
-    for (const auto& [name, value] : environment) {
+    Environment all = HomeIn(home);
+    for (const auto& [name, value] : environment) all[name] = value;
+    for (const auto& [name, value] : all) {
       if (value) {
         setenv(name.c_str(), value->c_str(), 1);
       } else {
@@ -157,7 +160,8 @@ TEST(LiveProgram, HelpVersionAndUsageErrorsEndAtOnceAndTouchNothing) {
 }
 
 // With no display SDL would fall back to a driver that shows nothing; that is no display. The
-// message names the displays that the asked drivers use.
+// message names the displays that the asked drivers use. The X display is one that no test
+// starts, nor anyone who tries a server by hand at a low number.
 TEST(LiveProgram, WithoutADisplaySaysWhichAndEndsWithStatus1BeforeTheMusic) {
   struct Case {
     std::optional<std::string> videoDriver, display, wayland;
@@ -165,14 +169,15 @@ TEST(LiveProgram, WithoutADisplaySaysWhichAndEndsWithStatus1BeforeTheMusic) {
   };
   for (const Case& c : std::vector<Case>{
            {std::nullopt, std::nullopt, std::nullopt, "DISPLAY is not set", "Wayland"},
-           {std::nullopt, ":77", std::nullopt, "display \":77\"", "Wayland"},
-           {std::nullopt, ":77", "wayland-77",
-            "display \":77\" does not open, and Wayland display \"wayland-77\" does not open",
+           {std::nullopt, ":5977", std::nullopt, "display \":5977\"", "Wayland"},
+           {std::nullopt, ":5977", "wayland-77",
+            "display \":5977\" does not open, and Wayland display \"wayland-77\" does not open",
             "not set"},
-           {"x11", ":77", "wayland-77", "display \":77\"", "Wayland"},
-           {"no-such-driver", ":77", std::nullopt, "display \":77\"", "Wayland"},
-           {"wayland", ":77", "wayland-77", "Wayland display \"wayland-77\" does not open", ":77"},
-           {"Wayland", ":77", std::nullopt, "WAYLAND_DISPLAY is not set", ":77"},
+           {"x11", ":5977", "wayland-77", "display \":5977\"", "Wayland"},
+           {"no-such-driver", ":5977", std::nullopt, "display \":5977\"", "Wayland"},
+           {"wayland", ":5977", "wayland-77", "Wayland display \"wayland-77\" does not open",
+            ":5977"},
+           {"Wayland", ":5977", std::nullopt, "WAYLAND_DISPLAY is not set", ":5977"},
        }) {
     DemoRun run = StartDemo({}, {{"SDL_VIDEODRIVER", c.videoDriver},
                                  {"DISPLAY", c.display},
@@ -548,6 +553,36 @@ TEST(LiveWindow, ComesBackAsItWasLeftAndIgnoresAStateFileThatIsNotOurs) {
   EXPECT_EQ(asked.w, 1024);
   EXPECT_EQ(asked.h, 768);
   EXPECT_EQ(said, "") << "--window does not read the state";
+}
+
+// --fullscreen and --window take their place for their own run only: the window that the runs
+// without them left is the one the next plain run opens at.
+TEST(LiveWindow, FullscreenAndWindowRunsLeaveTheRememberedWindowAsItWas) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  Environment environment = OnDesktop(desktop, home.path);
+  std::filesystem::path state = home.path / "state" / "quimbarone" / "window";
+  std::filesystem::create_directories(state.parent_path());
+  const std::string left = FormatWindowState({200, 100, 800, 600, false});
+  std::ofstream(state) << left;
+  struct Case {
+    std::vector<std::string> args;
+    int w, h;
+  };
+  for (const Case& c : std::vector<Case>{{{"--fullscreen", "s"}, 1920, 1080},
+                                         {{"--window", "1024x768", "s"}, 1024, 768},
+                                         {{"s"}, 800, 600}}) {
+    VirtualDesktop::Geometry g;
+    DemoRun run = StartDemo(c.args, environment, [&] {
+      g = desktop.WindowWhen([&](const auto& g) { return ShownAt(g, c.w, c.h); });
+    });
+    EXPECT_TRUE(ShownAt(g, c.w, c.h)) << c.args.front() << ": " << Describe(g);
+    EXPECT_EQ(run.errors, "");
+    if (c.args.size() > 1) {
+      EXPECT_EQ(Slurp(state), left) << c.args.front() << " saved its window";
+    }
+  }
 }
 
 // The largest share of colour in the window's picture: 0 for the grey text screen.

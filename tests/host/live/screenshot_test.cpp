@@ -29,6 +29,7 @@ TEST(Screenshot, TheNameCarriesTheSeedAndTheTickAndACopysNumber) {
 TEST(Screenshot, GoesToTheNamedPicturesFolderElsePicturesElseHome) {
   TempDirectory home;
   setenv("HOME", home.path.c_str(), 1);
+  unsetenv("XDG_PICTURES_DIR");
   setenv("XDG_CONFIG_HOME", (home.path / "settings").c_str(), 1);
   EXPECT_EQ(ScreenshotFolder(), home.path / "Quimbarone");
   fs::create_directory(home.path / "Pictures");
@@ -76,6 +77,32 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   said = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
   EXPECT_EQ(said.rfind("quimbarone: cannot save a screenshot in ", 0), 0u) << said;
   EXPECT_EQ(said.find('\n'), std::string::npos);
+}
+
+// A link to nothing in the screenshots' place, or in a folder's above it, is named as what it
+// is, rather than as a folder that cannot be made because a file exists.
+TEST(Screenshot, ALinkToNothingOnTheWayIsSaidToBeOne) {
+  TempDirectory top;
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  Palette palette = DefaultPalette();
+  TextScreen text{};
+  LatchedFrame frame{700, false, pixels.data(), &palette, &text};
+  fs::create_directory(top.path / "Pictures");
+  fs::create_symlink(top.path / "gone", top.path / "Pictures" / "Quimbarone");
+  fs::create_symlink(top.path / "away", top.path / "Elsewhere");
+  struct Case {
+    fs::path folder, link, target;
+  };
+  for (const Case& c : std::vector<Case>{
+           {top.path / "Pictures" / "Quimbarone", top.path / "Pictures" / "Quimbarone",
+            top.path / "gone"},
+           {top.path / "Elsewhere" / "Quimbarone", top.path / "Elsewhere", top.path / "away"},
+       }) {
+    EXPECT_EQ(SaveScreenshot(frame, 3, c.folder),
+              "quimbarone: cannot save a screenshot in " + c.folder.string() + ": " +
+                  c.link.string() + " is a link to " + c.target.string() + ", which is not there");
+    EXPECT_FALSE(fs::exists(c.target)) << "nothing made through the link";
+  }
 }
 
 }  // namespace

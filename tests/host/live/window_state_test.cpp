@@ -77,4 +77,25 @@ TEST(WindowState, AFileThatIsNotOursIsIgnoredWithoutWaitingAndReplacedOnSave) {
   EXPECT_EQ(LoadWindowState(state)->w, 1024);
 }
 
+// A folder where the file goes is the user's: said once when it is found, and left as it was
+// by the save at the end.
+TEST(WindowState, AFolderInItsPlaceIsSaidOnceAndLeftAsItIs) {
+  TempDirectory top;
+  fs::path state = top.path / "quimbarone" / "window";
+  fs::create_directories(state);
+  std::ofstream(state / "notes") << "mine";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadWindowState(state));
+  SaveWindowState(state, {10, 20, 800, 600, false});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "quimbarone: " + state.string() +
+                " is a folder: it is left as it is, and the window is not remembered\n");
+  EXPECT_EQ(ReadText(state / "notes"), "mine");
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(top.path / "quimbarone")) {
+    left.push_back(entry.path());
+  }
+  EXPECT_EQ(left, std::vector<fs::path>{state}) << "no temporary file left";
+}
+
 }  // namespace
