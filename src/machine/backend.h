@@ -46,6 +46,9 @@ struct Backend {
   virtual std::int64_t Now() = 0;
   // Returns at the deadline, or earlier when a signal came: the clock looks again.
   virtual void SleepUntil(std::int64_t nanoseconds) = 0;
+  // The program thread's own processor time in nanoseconds, from any origin, where the host
+  // can tell; else the clock's time. The clock tells the demo's work from a late wake by it.
+  virtual std::int64_t ProgramTime() { return Now(); }
   // One latched tick.
   virtual void Latch(const LatchedFrame& frame) = 0;
   // Looks at host events: keys (pushed with KeyboardPush), window changes, close requests.

@@ -12,9 +12,12 @@ namespace {
 bool running = false;
 std::int64_t ticksPassed = 0;
 bool copiedSinceTick = false;
-// When the last wait was due. A pause counts from there rather than from a late wake, so the
-// display clock stays the schedule and lateness does not add up.
-std::int64_t lastDue = 0;
+// The schedule's present: when the last wait was due. The waits count from it rather than from
+// a late wake, so a busy host costs no tick; only the demo's own long work moves it on.
+std::int64_t scheduled = 0;
+// The clock's and the program's own time when the last wait returned.
+std::int64_t returnedAt = 0;
+std::int64_t workedAt = 0;
 // Set from a signal handler, or on Windows from the console's own thread.
 std::atomic<int> pendingStop{0};
 
@@ -24,13 +27,54 @@ void Latch(std::int64_t tick) {
       {tick, DisplayInTextMode(), DisplayScreen(), &DisplayPalette(), &DisplayText()});
 }
 
+void LatchUpTo(std::int64_t present) {
+  while (TickNanoseconds(ticksPassed + 1) <= present) Latch(++ticksPassed);
+}
+
+// The demo's work since the last wait returned: the smaller of the clock's time and the
+// program's own, so that a preemption in the middle is lateness and a coarse processor clock
+// never reads more than has passed.
+std::int64_t WorkSinceWait() {
+  Backend& backend = CurrentBackend();
+  return std::min(backend.Now() - returnedAt, backend.ProgramTime() - workedAt);
+}
+
+// Work that takes longer than a tick runs late, as on a slow PC; shorter work moves nothing.
+std::int64_t Present() {
+  std::int64_t work = WorkSinceWait();
+  return work > TickNanoseconds(1) ? scheduled + work : scheduled;
+}
+
+void LookForStops() {
+  if (int status = pendingStop.exchange(0); status != 0) ExitProgram(status);
+}
+
+// Sleeps until the schedule reaches due, latching each tick on the way as the host's clock
+// passes it; a late wake latches the ticks it missed at once.
+void WaitUntil(std::int64_t due) {
+  Backend& backend = CurrentBackend();
+  for (;;) {
+    LookForStops();
+    std::int64_t now = backend.Now();
+    LatchUpTo(std::min(now, due));
+    backend.Pump();
+    if (now >= due) break;
+    backend.SleepUntil(std::min(due, TickNanoseconds(ticksPassed + 1)));
+  }
+  scheduled = due;
+  returnedAt = backend.Now();
+  workedAt = backend.ProgramTime();
+}
+
 }  // namespace
 
 void StartDisplayClock() {
   running = true;
   ticksPassed = 0;
   copiedSinceTick = false;
-  lastDue = 0;
+  scheduled = 0;
+  returnedAt = CurrentBackend().Now();
+  workedAt = CurrentBackend().ProgramTime();
 }
 
 void StopDisplayClock() { running = false; }
@@ -38,35 +82,23 @@ void StopDisplayClock() { running = false; }
 void NoteStop(int status) { pendingStop = status; }
 
 void ServiceClock() {
-  if (int status = pendingStop.exchange(0); status != 0) ExitProgram(status);
+  LookForStops();
   if (!running) return;
-  Backend& backend = CurrentBackend();
-  std::int64_t now = backend.Now();
-  while (TickNanoseconds(ticksPassed + 1) <= now) Latch(++ticksPassed);
-  backend.Pump();
+  LatchUpTo(Present());
+  CurrentBackend().Pump();
 }
 
 void AwaitNextTick() {
   ServiceClock();
   if (!running) return;
-  std::int64_t target = ticksPassed + 1;
-  while (ticksPassed < target) {
-    CurrentBackend().SleepUntil(TickNanoseconds(target));
-    ServiceClock();
-  }
-  lastDue = TickNanoseconds(target);
+  // Every tick up to the schedule's present is latched: the next one is the first after it.
+  WaitUntil(TickNanoseconds(ticksPassed + 1));
 }
 
 void Pause(int milliseconds) {
-  if (!running) return ServiceClock();
-  Backend& backend = CurrentBackend();
-  std::int64_t end = lastDue + std::int64_t{milliseconds} * 1'000'000;
   ServiceClock();
-  while (backend.Now() < end) {
-    backend.SleepUntil(std::min(end, TickNanoseconds(ticksPassed + 1)));
-    ServiceClock();
-  }
-  lastDue = end;
+  if (!running) return;
+  WaitUntil(Present() + std::int64_t{milliseconds} * 1'000'000);
 }
 
 void AwaitScreenCopy() {
@@ -77,4 +109,4 @@ void AwaitScreenCopy() {
 
 std::int64_t TicksPassed() { return ticksPassed; }
 
-std::int64_t ClockMilliseconds() { return running ? CurrentBackend().Now() / 1'000'000 : 0; }
+std::int64_t ClockMilliseconds() { return running ? Present() / 1'000'000 : 0; }

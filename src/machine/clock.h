@@ -17,19 +17,23 @@ constexpr std::int64_t TickSample(std::int64_t n, std::int64_t rate) {
   return n * rate * TickPeriodNumerator / TickPeriodDenominator;
 }
 
-// Returns at the next tick after now.
+// The waits keep a schedule, as the virtual clock does: each is due a time after the wait
+// before it was due, not after the host woke the program. A late wake costs no tick, as the
+// ticks it missed are latched at once; only the demo's own work, where it takes longer than a
+// tick, moves the schedule on, as on a slow PC.
+
+// Returns at the first tick after the schedule's present.
 void AwaitNextTick();
-// Lets that much time pass, counted from when the wait before it was due; the ticks inside it
-// are latched as usual.
+// Lets that much time pass on the schedule; the ticks inside it are latched as usual.
 void Pause(int milliseconds);
 // Called before each copy of a whole page to the Screen: a second copy within one tick first
 // waits for the next tick, so every frame that reaches the Screen is seen.
 void AwaitScreenCopy();
-// The number of the last tick that has passed; 0 before the first.
+// The number of the last tick that the schedule has passed; 0 before the first.
 std::int64_t TicksPassed();
-// Milliseconds since the window opened.
+// The schedule's milliseconds since the window opened.
 std::int64_t ClockMilliseconds();
-// Latches every tick that has passed and looks at the host's events.
+// Latches every tick that the schedule has passed and looks at the host's events.
 void ServiceClock();
 
 // The clock runs from the window's opening to its closing.

@@ -19,3 +19,7 @@ std::int64_t NapMargin();
 // Sleeps about that long; false when a stop request cut it short (POSIX signals; on Windows the
 // nap runs its length, a tick at most).
 bool Nap(std::int64_t nanoseconds);
+
+// The calling thread's own processor time in nanoseconds, user and system. Windows counts it in
+// scheduler quanta, so a short stretch may read none or a whole quantum.
+std::int64_t ThreadProcessorTime();

@@ -49,7 +49,9 @@ class LiveBackend : public Backend {
     }
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     fineTimers_.emplace();
-    clock_.Start(std::chrono::steady_clock::now());
+    auto now = std::chrono::steady_clock::now();
+    clock_.Start(now);
+    look_ = {now, now, ThreadProcessorTime(), SoundPulled()};
     return {};
   }
 
@@ -65,7 +67,19 @@ class LiveBackend : public Backend {
   // False once the window's thread has let an answer wait too long.
   bool WindowAnswers() const { return windowAnswers_; }
 
-  std::int64_t Now() override { return clock_.Nanoseconds(std::chrono::steady_clock::now()); }
+  std::int64_t Now() override {
+    auto now = std::chrono::steady_clock::now();
+    Look look{now, now, ThreadProcessorTime(), SoundPulled()};
+    // Since its last look the program napped to quietUntil, then worked.
+    auto worked = std::chrono::nanoseconds(look.work - look_.work);
+    std::optional<std::chrono::nanoseconds> pulled;
+    if (look.pulled && look_.pulled) pulled = *look.pulled - *look_.pulled;
+    clock_.Looked(look_.at, look_.quietUntil + worked, now, pulled);
+    look_ = look;
+    return clock_.Nanoseconds(now);
+  }
+
+  std::int64_t ProgramTime() override { return ThreadProcessorTime(); }
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
@@ -78,7 +92,9 @@ class LiveBackend : public Backend {
         // A signal cuts the nap short; the clock's next look notices it. While the Pause key
         // holds the clock the deadline does not come nearer, so the clock looks after every nap:
         // a signal that came between two naps ends the run too.
-        if (!Nap(std::min<std::int64_t>(left - margin, 20'000'000)) || clock_.Held()) return;
+        std::int64_t nap = std::min<std::int64_t>(left - margin, 20'000'000);
+        look_.quietUntil = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nap);
+        if (!Nap(nap) || clock_.Held()) return;
       } else {
         std::this_thread::yield();
       }
@@ -150,6 +166,14 @@ class LiveBackend : public Backend {
   const LiveOptions& options_;
   std::uint64_t seed_ = 0;
   PausedClock clock_;
+  // The last look at the clock: when, when the nap after it was to end, the program's processor
+  // time and the music pulled by then (none without a device playing). A stall shows against it.
+  struct Look {
+    std::chrono::steady_clock::time_point at, quietUntil;
+    std::int64_t work = 0;
+    std::optional<std::chrono::nanoseconds> pulled;
+  };
+  Look look_;
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   std::optional<FineTimers> fineTimers_;

@@ -1,14 +1,20 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 
 // The live display clock's reading: the time since the window opened, less the time the Pause
-// key held it. While held it stands still, so the ticks, the frames and the music go on from
-// where they were. On the program's thread only.
+// key held it and the time the program stood still in stalls. While held it stands still, so
+// the ticks, the frames and the music go on from where they were. On the program's thread only.
 class PausedClock {
  public:
   using Time = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::steady_clock::duration;
+
+  // A look at the clock this much later than the program's naps and work explain was a stall:
+  // the process was stopped, the machine suspended, or the thread held up.
+  static constexpr std::chrono::milliseconds StallLimit{250};
 
   void Start(Time now) {
     start_ = now;
@@ -26,6 +32,18 @@ class PausedClock {
     if (!heldAt_) return;
     start_ += now - *heldAt_;
     heldAt_.reset();
+  }
+
+  // A look at now, where the program expected to look again by expected after its last look at
+  // since. A stall is a pause as far as the music stood still in it: the clock moves on by the
+  // part of the lateness in which the sound device pulled nothing, so picture and music stay
+  // together whether the whole process stopped (both held) or the program's thread alone (the
+  // picture catches up). Without sound (none), by all of it.
+  void Looked(Time since, Time expected, Time now, std::optional<Duration> soundPulled) {
+    Duration late = now - expected;
+    if (Held() || late <= StallLimit) return;
+    Duration still = soundPulled ? std::max(Duration{0}, now - since - *soundPulled) : late;
+    start_ += std::min(late, still);
   }
 
  private:

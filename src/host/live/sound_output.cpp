@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace {
 std::string outputDriver;
 SDL_AudioDeviceID device = 0;
 SoundSource pulled = nullptr;
+int deviceRate = 0;
+// Samples the device has pulled since it opened.
+std::atomic<std::int64_t> samplesPulled{0};
 
 // Whether the current driver's default device opens; it is closed again at once.
 bool DeviceOpens() {
@@ -51,6 +55,7 @@ std::string FindOutput() {
 
 void FeedDevice(void*, Uint8* stream, int length) {
   pulled({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+  samplesPulled.fetch_add(length / 2, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -73,6 +78,8 @@ void OpenSoundDevice(int rate, SoundSource source) {
   want.samples = 256;
   want.callback = FeedDevice;
   pulled = source;
+  deviceRate = rate;
+  samplesPulled = 0;
   device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (device == 0) {
     SDL_AudioQuit();
@@ -90,4 +97,10 @@ void CloseSoundDevice() {
   SDL_CloseAudioDevice(device);
   SDL_AudioQuit();
   device = 0;
+}
+
+std::optional<std::chrono::nanoseconds> SoundPulled() {
+  if (device == 0) return std::nullopt;
+  return std::chrono::nanoseconds(samplesPulled.load(std::memory_order_relaxed) * 1'000'000'000 /
+                                  deviceRate);
 }

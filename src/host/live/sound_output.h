@@ -1,4 +1,7 @@
 #pragma once
+#include <chrono>
+#include <optional>
+
 #include "machine/backend.h"
 
 // The live machine's sound: an SDL audio device that pulls the music's mix from its own thread.
@@ -13,3 +16,6 @@ void OpenSoundDevice(int rate, SoundSource source);
 void HoldSoundDevice(bool held);
 // Stops pulling and closes the device.
 void CloseSoundDevice();
+// How much music the open device has pulled, for telling a stall of the whole process (the
+// device stood still too) from one of the program's thread alone; none while no device is open.
+std::optional<std::chrono::nanoseconds> SoundPulled();

@@ -16,3 +16,9 @@ bool Nap(std::int64_t nanoseconds) {
                static_cast<long>(nanoseconds % 1'000'000'000)};
   return nanosleep(&nap, nullptr) == 0;
 }
+
+std::int64_t ThreadProcessorTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}

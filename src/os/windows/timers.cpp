@@ -49,3 +49,12 @@ bool Nap(std::int64_t nanoseconds) {
   Learn(slept.count() - nanoseconds);
   return true;
 }
+
+std::int64_t ThreadProcessorTime() {
+  FILETIME created{}, ended{}, system{}, user{};
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &system, &user)) return 0;
+  auto steps = [](FILETIME t) {
+    return (static_cast<std::int64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return 100 * (steps(user) + steps(system));
+}
