@@ -2,11 +2,13 @@
 // sound device, how it ends, and its window on a virtual X screen with and without a window
 // manager.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +63,8 @@ Environment HomeIn(const std::filesystem::path& home) {
 // the demo runs to its own end. A demo that has not ended 10 s after SIGTERM, or 2 minutes
 // after its start, is killed.
 DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
-                  const std::function<void()>& during = {}, bool letItEnd = false) {
+                  const std::function<void()>& during = {}, bool letItEnd = false,
+                  const cpu_set_t* cores = nullptr) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quimbarone-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -73,6 +76,7 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
   pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(100);
+    if (cores && sched_setaffinity(0, sizeof *cores, cores) != 0) _exit(103);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Environment all = HomeIn(home);
@@ -125,6 +129,44 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
 }
 
 void Wait(milliseconds time) { std::this_thread::sleep_for(time); }
+
+// Twice as many busy loops as cores on two of the cores this test may use, for the demo to run
+// beside them there: a machine busier than the demo can have its way with, which leaves the
+// tests around it the other cores.
+class BusyCores {
+ public:
+  BusyCores() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    CPU_ZERO(&cores_);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = CPU_SETSIZE - 1, taken = 0; cpu >= 0 && taken < 2; --cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &cores_);
+        ++taken;
+      }
+    }
+    for (int i = 0; i < 2 * CPU_COUNT(&cores_); ++i) {
+      pid_t loop = fork();
+      if (loop == 0) {
+        sched_setaffinity(0, sizeof cores_, &cores_);
+        for (std::atomic<unsigned> spin{0};;) spin.fetch_add(1, std::memory_order_relaxed);
+      }
+      loops_.push_back(loop);
+    }
+  }
+  ~BusyCores() {
+    for (pid_t loop : loops_) kill(loop, SIGKILL);
+    for (pid_t loop : loops_) waitpid(loop, nullptr, 0);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+  const cpu_set_t* Cores() const { return &cores_; }
+
+ private:
+  cpu_set_t cores_;
+  std::vector<pid_t> loops_;
+};
 
 TEST(LiveProgram, EndsOnSigtermWithStatus143AndLeavesNothing) {
   DemoRun run = StartDemo({}, {}, [] { Wait(milliseconds(1500)); });
@@ -420,11 +462,11 @@ void AwaitWindow(const VirtualDesktop& desktop) {
   }
 }
 
-// A shot taken during the sweep's one-second pause, and two taken two seconds apart while the
-// Pause key holds it there, are each the very file that the capture tool writes for their tick;
-// the held two name the same tick. A still stretch, as a loaded machine may draw a moving scene
-// a tick late. The title says it holds, and SIGTERM still ends the program.
-TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
+// On a machine busier than the demo's cores can serve, shots taken while the scenes move and
+// one taken as the Pause key holds the run are each the very file that the capture tool writes
+// for their tick, and two taken while held name the same tick: a busy host costs no tick. The
+// title says it holds, and SIGTERM still ends the program.
+TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesOnABusyMachineAndTwoWhileHeldNameOneTick) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
   TempDirectory home;
@@ -432,34 +474,40 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesAndTwoWhileHeldNameOneTick) {
   std::filesystem::create_directories(home.path / "Shots");
   std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
   std::string title;
-  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
-    AwaitWindow(desktop);
-    // From 25.28 s to 26.28 s after the window opens: late in it, as a run that lost ticks
-    // on a busy host comes to it late.
-    Wait(milliseconds(25900));
-    desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(150));
-    desktop.Tool({"xdotool", "key", "Pause"});
-    Wait(milliseconds(300));
-    title = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone", "getwindowname"});
-    desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(2000));
-    // Print Screen too, where the desktop leaves it to the window: openbox keeps it.
-    desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(300));
-  });
+  BusyCores busy;
+  DemoRun run = StartDemo(
+      {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        AwaitWindow(desktop);
+        // At about 8, 16 and 24 s, in scenes whose frames change at every tick.
+        for (int shot = 0; shot < 3; ++shot) {
+          Wait(milliseconds(8000));
+          desktop.Tool({"xdotool", "key", "F12"});
+        }
+        Wait(milliseconds(150));
+        desktop.Tool({"xdotool", "key", "Pause"});
+        Wait(milliseconds(300));
+        title = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone", "getwindowname"});
+        desktop.Tool({"xdotool", "key", "F12"});
+        Wait(milliseconds(2000));
+        // Print Screen too, where the desktop leaves it to the window: openbox keeps it.
+        desktop.Tool({"xdotool", "key", "F12"});
+        Wait(milliseconds(300));
+      },
+      false, busy.Cores());
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_LT(run.secondsToStop, 2.0) << "a signal ends a held run at once";
   EXPECT_EQ(title, "Quimbarone (paused)\n");
   std::filesystem::path folder = home.path / "Shots" / "Quimbarone";
   std::vector<std::string> shots = Shots(folder);
-  ASSERT_EQ(shots.size(), 3u) << run.errors;
-  std::int64_t still = TickOf(shots.front());
+  ASSERT_EQ(shots.size(), 5u) << run.errors;
   std::int64_t held = TickOf(shots.back());
-  EXPECT_GT(held, still);
   // In the order taken; the second of the held tick gets a name of its own.
-  std::vector<std::string> taken{ScreenshotName(3, still, 1), ScreenshotName(3, held, 1),
-                                 ScreenshotName(3, held, 2)};
+  std::vector<std::string> taken;
+  for (int i = 0; i < 3; ++i) taken.push_back(ScreenshotName(3, TickOf(shots[i]), 1));
+  EXPECT_LT(TickOf(shots[2]), held);
+  taken.push_back(ScreenshotName(3, held, 1));
+  taken.push_back(ScreenshotName(3, held, 2));
   std::string said;
   for (const std::string& name : taken) {
     said += "quimbarone: saved tick " + std::to_string(TickOf(name)) + " of seed 3 as " +

@@ -1,0 +1,96 @@
+// The live display clock in this process, on SDL's offscreen video and dummy sound, when the
+// program's thread alone is held up for a second.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <thread>
+
+#include "host/live/display_probe.h"
+#include "host/live/live_backend.h"
+#include "machine/backend.h"
+#include "machine/clock.h"
+#include "machine/display.h"
+#include "screen/pages.h"
+#include "screen/retrace.h"
+
+namespace {
+
+constexpr int Rate = 11025;
+std::atomic<std::int64_t> samplesPulled{0};
+
+void Silence(std::span<std::int16_t> samples) {
+  std::fill(samples.begin(), samples.end(), std::int16_t{0});
+  samplesPulled += static_cast<std::int64_t>(samples.size());
+}
+
+struct Reading {
+  std::int64_t ticks;
+  std::int64_t schedule;  // nanoseconds
+  std::int64_t host;      // the backend's clock
+  std::int64_t music;     // nanoseconds of music pulled, less the schedule
+};
+
+// 70 retrace waits, a second in which the program's thread alone sleeps, then 140 more: the
+// readings before the sleep, at the first wait after it, and at the end.
+std::array<Reading, 3> HoldUpTheProgramsThread(bool withSound) {
+  std::array<Reading, 3> readings{};
+  RunLive({}, [&](Backend& backend) {
+    UseBackend(&backend);
+    if (withSound) {
+      backend.FindSoundOutput();
+      backend.StartSound(Rate, Silence);
+    }
+    InitScreenLayer();
+    SetGraphicsMode();
+    auto read = [&] {
+      std::int64_t schedule = TickNanoseconds(TicksPassed());
+      return Reading{TicksPassed(), schedule, backend.Now(),
+                     samplesPulled * 1'000'000'000 / Rate - schedule};
+    };
+    for (int i = 0; i < 70; ++i) WaitRetrace();
+    readings[0] = read();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    WaitRetrace();
+    readings[1] = read();
+    for (int i = 1; i < 140; ++i) WaitRetrace();
+    readings[2] = read();
+    if (withSound) backend.StopSound();
+    ResetDisplay();
+    UseBackend(nullptr);
+    return 0;
+  });
+  return readings;
+}
+
+class LiveClock : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(ProbeDisplay(), "");
+  }
+};
+
+// With the music playing on, the picture catches up with it: no tick is lost, and the demo runs
+// its frames at once until the schedule is the host's time again.
+TEST_F(LiveClock, AThreadHeldUpAloneCatchesUpWithTheMusicAndLosesNoTick) {
+  auto [before, after, end] = HoldUpTheProgramsThread(true);
+  EXPECT_EQ(after.ticks, before.ticks + 1);
+  EXPECT_GT(after.host - after.schedule, 900'000'000) << "the clock stood still";
+  EXPECT_EQ(end.ticks, before.ticks + 140);
+  EXPECT_LT(end.host - end.schedule, 100'000'000) << "the picture did not catch up";
+  EXPECT_NEAR(end.music, before.music, 50'000'000) << "picture and music parted";
+}
+
+// Without sound the second is a pause: the clock moves on by it and nothing catches up.
+TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
+  auto [before, after, end] = HoldUpTheProgramsThread(false);
+  EXPECT_EQ(after.ticks, before.ticks + 1);
+  EXPECT_LT(after.host - after.schedule, 100'000'000) << "the clock ran on through the stall";
+  EXPECT_EQ(end.ticks, before.ticks + 140);
+}
+
+}  // namespace
