@@ -1,11 +1,12 @@
 // The live display clock against real time: 700 retrace waits and a one-second pause must take
-// their ticks' and milliseconds' worth of time within 0.5 %, using under 5 % of a core (or
-// --core-share's bound, where the system costs more: wine), both on a quick host and on a slow
-// one whose every presentation takes 20 ms and whose full-screen switch, asked for twice a
-// second, blocks for 100 ms. With --startup: the time from starting the program to its first
+// their ticks' and milliseconds' worth of time within 0.5 %, using at most 3 % of a core on a
+// quick host and 5 % on a slow one whose every presentation takes 20 ms and whose full-screen
+// switch, asked for twice a second, blocks for 100 ms (or --core-share's bound for both, where
+// the system costs more: wine). With --startup: the time from starting the program to its first
 // frame, the median of five starts (target: under 120 ms). With --whole-run: a whole seeded
-// run, from its first frame to its end, against the virtual clock's timeline of the same run
-// (target: within 0.1 %, as lateness does not add up).
+// silent run, from its first frame to its end, against the virtual clock's timeline of the same
+// run (target: within 0.1 %, as lateness does not add up), and the ticks it lost (its last tick
+// less the capture's last: target 0, also on a busy machine).
 // Needs a display (Xvfb, or SDL_VIDEODRIVER=offscreen).
 #include <algorithm>
 #include <array>
@@ -40,7 +41,8 @@ namespace fs = std::filesystem;
 constexpr char Usage[] =
     "Usage: quimbarone-pacing [--core-share PERCENT | --startup | --whole-run]\n"
     "Measures the live window against real time; needs a display.\n"
-    "  (none)                the display clock's pacing: within 0.5 %, under 5 % of a core\n"
+    "  (none)                the display clock's pacing: within 0.5 %, under 3 % of a core\n"
+    "                        (5 % with a slow presentation)\n"
     "  --core-share PERCENT  the same, under PERCENT of a core\n"
     "  --startup             the start-up to the first frame, the median of five starts\n"
     "  --whole-run           a whole seeded run against the virtual clock's timeline\n";
@@ -108,8 +110,10 @@ int FirstFrame(std::int64_t started, const fs::path& figure) {
 }
 
 int WholeRun() {
-  constexpr std::uint64_t seed = 1;
+  constexpr std::uint64_t seed = 3;
   std::int64_t timeline = -1;
+  std::int64_t exactTicks = -1;
+  std::int64_t liveTicks = -1;
   std::int64_t shown = 0;
   double live = 0;
   {
@@ -120,22 +124,30 @@ int WholeRun() {
     exact.onMark = [&](std::int64_t, std::int64_t milliseconds, std::string_view mark) {
       if (mark.starts_with("exit")) timeline = milliseconds;
     };
+    exact.onLatch = [&](const LatchedFrame& frame) { exactTicks = frame.tick; };
     RunProgram(*MakeVirtualBackend(exact), "s");
 
     LiveOptions options;
     options.seed = seed;
     options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-    RunLive(options, [](Backend& backend) { return RunProgram(backend, "s"); });
+    RunLive(options, [&](Backend& backend) {
+      int status = RunProgram(backend, "s");
+      liveTicks = TicksPassed();
+      return status;
+    });
     live = (MonotonicNanoseconds() - shown) / 1e9;
   }
   // The first frame shown is tick 1's.
   double expected = timeline / 1000.0 - TickSeconds(1);
   double error = 100.0 * (live - expected) / expected;
-  bool ok = timeline > 0 && error > -0.1 && error < 0.1;
+  std::int64_t lost = liveTicks - exactTicks;
+  bool ok = timeline > 0 && error > -0.1 && error < 0.1 && lost == 0;
   std::printf(
       "live whole run, seed %llu: %.3f s from the first frame to the end, the capture's timeline "
-      "%.3f s (%+.3f %%)%s\n",
-      static_cast<unsigned long long>(seed), live, expected, error, ok ? "" : "  OUT OF BOUNDS");
+      "%.3f s (%+.3f %%); last tick %lld, the capture's %lld: %lld ticks lost%s\n",
+      static_cast<unsigned long long>(seed), live, expected, error,
+      static_cast<long long>(liveTicks), static_cast<long long>(exactTicks),
+      static_cast<long long>(lost), ok ? "" : "  OUT OF BOUNDS");
   return ok ? 0 : 1;
 }
 
@@ -221,11 +233,11 @@ int main(int argc, char** argv) {
     }
     return WholeRun();
   }
-  double coreShare = 5.0;
+  std::optional<double> coreShare;
   if (is(2, "--core-share")) {
     char* end = nullptr;
     coreShare = std::strtod(arguments[1].c_str(), &end);
-    if (*end || !(coreShare > 0)) {
+    if (*end || !(*coreShare > 0)) {
       std::fprintf(stderr, "quimbarone-pacing: --core-share takes a percentage; try --help\n");
       return 2;
     }
@@ -240,9 +252,9 @@ int main(int argc, char** argv) {
   LiveOptions slow;
   slow.presentDelay = std::chrono::milliseconds(20);
   slow.toggleDelay = std::chrono::milliseconds(100);
-  bool ok = Pacing("quick host", {}, false, coreShare);
+  bool ok = Pacing("quick host", {}, false, coreShare.value_or(3.0));
   ok = Pacing("20 ms presentation, 100 ms full-screen switch twice a second", slow, true,
-              coreShare) &&
+              coreShare.value_or(5.0)) &&
        ok;
   return ok ? 0 : 1;
 }

@@ -15,6 +15,8 @@ void quimbarone_toggle_fullscreen();
 void quimbarone_seed(const char* decimal);
 // The run stopped or went on: the clock and the music stand still together.
 void quimbarone_held(int held);
+// The run's end: the last tick it latched, for telling how many ticks a run lost.
+void quimbarone_ended_at(double tick);
 // Downloads the shown tick as a PNG.
 void quimbarone_screenshot();
 // Whether the page opened a Web Audio context (on the viewer's click).

@@ -84,6 +84,10 @@ class WebBackend : public Backend {
   }
 
   // Keeps the tick when it looks different from the one kept: the canvas is redrawn only then.
+  void Announce(std::int64_t tick, std::int64_t, std::string_view mark) override {
+    if (mark.starts_with("exit")) quimbarone_ended_at(static_cast<double>(tick));
+  }
+
   void Latch(const LatchedFrame& frame) override {
     if (!held_.LooksLike(frame)) held_.Hold(frame);
   }

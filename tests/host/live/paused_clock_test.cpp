@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 TEST(PausedClock, AStallIsAPauseAsFarAsTheMusicStoodStillInIt) {
   struct Case {
     const char* name;
-    std::chrono::milliseconds late;  // past the end of a 10 ms nap
+    std::chrono::milliseconds late;                   // past the end of a 10 ms nap
     std::optional<std::chrono::milliseconds> pulled;  // music pulled meanwhile; none: no sound
     std::chrono::milliseconds moved;                  // how far the clock stands back
   };

@@ -23,6 +23,9 @@ mergeInto(LibraryManager.library, {
   quimbarone_held: function (held) {
     Module.page.setHeld(held !== 0);
   },
+  quimbarone_ended_at: function (tick) {
+    Module.page.ran.lastTick = tick;
+  },
   quimbarone_screenshot: function () {
     Module.page.screenshot();
   },
