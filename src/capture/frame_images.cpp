@@ -30,14 +30,15 @@ FrameImages::FrameImages(std::filesystem::path folder, std::optional<VideoSize> 
 std::string FrameImages::Make(CapturedFrame& frame) const {
   std::vector<std::uint8_t>& rgb = frame.rgb;
   rgb.resize(TextPixelWidth * TextPixelHeight * 3);
-  if (frame.textMode) RenderTextScreen(frame.text, frame.tick, rgb);
   if (!folder_.empty()) {
     std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
-    std::vector<std::uint8_t> png = frame.textMode
-                                        ? EncodeTextPng(rgb.data())
-                                        : EncodeIndexedPng(frame.pixels.data(), frame.palette);
+    // A text screen is rendered into rgb on the way, for the video frame below.
+    LatchedFrame tick{frame.tick, frame.textMode, frame.pixels.data(), &frame.palette, &frame.text};
+    std::vector<std::uint8_t> png = EncodeTickPng(tick, rgb);
     if (png.empty()) return "cannot write " + TextOf(path) + ": out of memory";
     if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
+  } else if (size_ && frame.textMode) {
+    RenderTextScreen(frame.text, frame.tick, rgb);
   }
   if (size_) {
     std::vector<std::uint8_t>& scaled = frame.scaled;

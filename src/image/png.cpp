@@ -100,3 +100,10 @@ std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb) {
       {TextPixelWidth, TextPixelHeight, PNG_COLOR_TYPE_RGB, TextAcross, TextDown, nullptr, nullptr},
       rgb, TextPixelWidth * 3);
 }
+
+std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame,
+                                        std::span<std::uint8_t> textRgb) {
+  if (!frame.textMode) return EncodeIndexedPng(frame.pixels, *frame.palette);
+  RenderTextScreen(*frame.text, frame.tick, textRgb);
+  return EncodeTextPng(textRgb.data());
+}

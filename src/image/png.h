@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "machine/backend.h"
 #include "machine/display.h"
 
 // PNG files of the frames, made in memory. Each carries the pixel aspect that makes its picture
@@ -11,3 +13,8 @@
 std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Palette& palette);
 // An RGB frame of the 720x400 text screen.
 std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb);
+
+// What the display showed at one tick, as the capture tool writes it and the screenshots copy
+// it: the indexed frame in graphics mode, the text screen in text mode, rendered into textRgb
+// (TextPixelWidth x TextPixelHeight x 3 bytes), where it stays for the caller.
+std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame, std::span<std::uint8_t> textRgb);

@@ -52,14 +52,8 @@ fs::path ScreenshotFolder() {
 
 std::string SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed, const fs::path& folder) {
   if (folder.empty()) return "quimbarone: no screenshot: HOME is not set to a folder";
-  std::vector<std::uint8_t> png;
-  if (frame.textMode) {
-    std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
-    RenderTextScreen(*frame.text, frame.tick, rgb);
-    png = EncodeTextPng(rgb.data());
-  } else {
-    png = EncodeIndexedPng(frame.pixels, *frame.palette);
-  }
+  std::vector<std::uint8_t> textRgb(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t> png = EncodeTickPng(frame, textRgb);
   std::string why = "out of memory";
   fs::path temporary;
   if (!png.empty() && MakeFolders(folder, false, why)) temporary = WriteTemporary(folder, png, why);
