@@ -23,9 +23,10 @@ else()
   target_link_libraries(quimbarone_host_live PRIVATE PkgConfig::X11 PkgConfig::ALSA)
 endif()
 
+# The live program's own options; of the layers below they read only headers (the machine's
+# seed, the live adapter's options).
 add_library(quimbarone_host_options STATIC src/app/host_options.cpp)
-target_include_directories(quimbarone_host_options PUBLIC src)
-target_link_libraries(quimbarone_host_options PRIVATE quimbarone_host_virtual)
+target_link_libraries(quimbarone_host_options PUBLIC quimbarone_machine)
 
 add_executable(quimbarone src/app/main.cpp)
 target_link_libraries(quimbarone PRIVATE quimbarone_app quimbarone_host_live

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "host/virtual/seed_and_keys.h"
+#include "machine/decimal.h"
 
 const char* const HostUsage =
     "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"
@@ -77,16 +77,16 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     } else if (a == "--version") {
       options.version = true;
     } else if (a == "--fullscreen") {
-      options.fullscreen = true;
+      options.live.fullscreen = true;
     } else if (a == "--loop") {
-      options.loop = true;
+      options.live.loop = true;
     } else if (IsOption(a, "--window")) {
       std::string size;
       if (!TakeValue(args, i, 8, size)) {
         options.error = "--window needs a size WxH";
         return options;
       }
-      if (!ParseSize(size, options.width, options.height)) {
+      if (!ParseSize(size, options.live.width, options.live.height)) {
         options.error = "bad window size " + size + " (WxH, at least 640x480)";
         return options;
       }
@@ -96,8 +96,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
         options.error = "--seed needs a number";
         return options;
       }
-      options.seed = ParseSeed(number);
-      if (!options.seed) {
+      options.live.seed = ParseSeed(number);
+      if (!options.live.seed) {
         options.error = "bad --seed " + number + " (0 to " +
                         std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")";
         return options;

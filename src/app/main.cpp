@@ -32,11 +32,5 @@ int main(int argc, char** argv) {
     ReportNoWindow(why);
     return 1;
   }
-  LiveOptions live;
-  live.fullscreen = options.fullscreen;
-  live.width = options.width;
-  live.height = options.height;
-  live.seed = options.seed;
-  live.loop = options.loop;
-  return RunLive(live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
+  return RunLive(options.live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
 }

@@ -14,6 +14,7 @@
 #include "host/web/page.h"
 #include "host/web/web_backend.h"
 #include "machine/backend.h"
+#include "machine/decimal.h"
 
 // Whether the page's seed is one the program takes (0 to 2^64-1): the page says so otherwise.
 extern "C" int SeedAccepted(const char* seed) { return ParseSeed(seed).has_value() ? 1 : 0; }

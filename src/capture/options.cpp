@@ -6,6 +6,7 @@
 
 #include "capture/video.h"
 #include "host/virtual/seed_and_keys.h"
+#include "machine/decimal.h"
 #include "os/files.h"
 
 const char* const UsageText =

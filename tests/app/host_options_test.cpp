@@ -36,11 +36,11 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
     std::string where = c.args.empty() ? "(none)" : c.args.front();
     EXPECT_EQ(o.error, "") << where;
     EXPECT_EQ(o.tail, c.tail) << where;
-    EXPECT_EQ(o.fullscreen, c.fullscreen) << where;
-    EXPECT_EQ(o.width, c.width) << where;
-    EXPECT_EQ(o.height, c.height) << where;
-    EXPECT_EQ(o.seed, c.seed) << where;
-    EXPECT_EQ(o.loop, c.loop) << where;
+    EXPECT_EQ(o.live.fullscreen, c.fullscreen) << where;
+    EXPECT_EQ(o.live.width, c.width) << where;
+    EXPECT_EQ(o.live.height, c.height) << where;
+    EXPECT_EQ(o.live.seed, c.seed) << where;
+    EXPECT_EQ(o.live.loop, c.loop) << where;
     EXPECT_FALSE(o.help || o.version) << where;
   }
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/live/display_probe.h"
-#include "host/live/live_backend.h"
+#include "host/live/live_options.h"
 #include "host/live/presentation.h"
 #include "host/live/window_size.h"
 #include "host/live/window_state.h"

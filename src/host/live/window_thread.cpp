@@ -12,6 +12,7 @@
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
 #include "host/live/key_map.h"
+#include "host/live/live_backend.h"
 #include "host/live/screenshot.h"
 #include "machine/scan_codes.h"
 #include "machine/text_render.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "host/live/live_backend.h"
+#include "host/live/live_options.h"
 
 // The window's side of a live run, on the main thread: takes SDL's events, opens and closes the
 // window as the program asks, and shows the newest latched frame. Returns once the program has

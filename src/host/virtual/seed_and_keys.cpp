@@ -2,8 +2,10 @@
 
 #include <array>
 #include <climits>
+#include <optional>
 #include <utility>
 
+#include "machine/decimal.h"
 #include "machine/scan_codes.h"
 
 namespace {
@@ -48,10 +50,6 @@ std::optional<std::vector<std::uint8_t>> ParseKeyCodes(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> ParseSeed(std::string_view text) {
-  return ParseNumber<std::uint64_t>(text, 0, UINT64_MAX);
-}
 
 KeyFault AddKeyAtTick(std::string_view text,
                       std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
