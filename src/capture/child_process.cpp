@@ -23,7 +23,7 @@ std::string ChildProcess::Start(const std::filesystem::path& program,
   std::string failure = process_.Start(program, args, secondInput);
   if (!failure.empty()) return failure;
   // Stop requests go to the main thread, whose clock turns them into the program's exit.
-  HoldBackStopRequests();
+  BlockStopRequests();
   reading_ = true;
   reader_ = std::thread(&ChildProcess::ReadMessages, this);
   TakeStopRequests();

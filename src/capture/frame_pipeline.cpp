@@ -10,7 +10,7 @@ FramePipeline::FramePipeline(Step work, Step inOrder)
   // A few frames beyond one per thread keep the workers busy while the oldest is handed on.
   slots_.resize(threads + 4);
   // Stop requests go to the main thread, whose clock turns them into the program's exit.
-  HoldBackStopRequests();
+  BlockStopRequests();
   for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&FramePipeline::Work, this);
   handOn_ = std::thread(&FramePipeline::HandOn, this);
   TakeStopRequests();
@@ -26,7 +26,7 @@ void FramePipeline::Submit(const LatchedFrame& latched) {
   CapturedFrame& frame = slots_[submitted_ % slots_.size()].frame;
   lock.unlock();
   // The slot is free: no other thread looks at it until it is counted as submitted.
-  frame.Hold(latched);
+  frame.Keep(latched);
   lock.lock();
   ++submitted_;
   changed_.notify_all();

@@ -4,7 +4,7 @@
 
 #include "machine/text_render.h"
 
-void HeldFrame::Hold(const LatchedFrame& frame) {
+void HeldFrame::Keep(const LatchedFrame& frame) {
   tick = frame.tick;
   textMode = frame.textMode;
   if (frame.textMode) {

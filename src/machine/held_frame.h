@@ -19,7 +19,7 @@ struct HeldFrame {
   std::uint64_t generation = 0;
 
   // Copies the tick in.
-  void Hold(const LatchedFrame& frame);
+  void Keep(const LatchedFrame& frame);
   // Whether frame would show just what the held tick shows: the same picture and palette, or
   // the same text with the cursor in the same phase of its blink. False before the first.
   bool LooksLike(const LatchedFrame& frame) const;

@@ -5,7 +5,8 @@
 // The background player of four-channel MOD modules. The mixer is the host's; the backend
 // sends what it mixes to the sound output.
 
-// Prepares the player and finds a sound output that opens; prints nothing. Sets the volume to 0.
+// Prepares the player and finds a sound output that opens; where there is none, the live machine
+// says so in one line on stderr. Waits for no key. Sets the volume to 0.
 void InitPlayer();
 // The volume scale of module channels 1..4: a channel plays at its module volume x scale / 256,
 // where 255 counts as 256 (the stored volumes exactly) and 0 silences it.

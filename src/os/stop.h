@@ -18,5 +18,5 @@ int StopStatus();
 // The calling thread takes no stop request from now on, and neither do the threads it starts
 // meanwhile, until it (or they) take them again: the requests go to the thread that sees to
 // them. Windows delivers them on a thread of its own, so there these change nothing.
-void HoldBackStopRequests();
+void BlockStopRequests();
 void TakeStopRequests();

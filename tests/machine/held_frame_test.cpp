@@ -42,7 +42,7 @@ TEST(HeldFrame, LooksLikeATickThatShowsTheSameCursorBlinkIncluded) {
       first.textMode = textMode;
       HeldFrame held;
       EXPECT_FALSE(held.LooksLike(Latched(first))) << "nothing held yet";
-      held.Hold(Latched(first));
+      held.Keep(Latched(first));
       Tick next = first;
       c.change(next);
       EXPECT_EQ(held.LooksLike(Latched(next)), c.same) << c.name;
@@ -55,9 +55,9 @@ TEST(HeldFrame, EachTickHeldIsANewGeneration) {
   b.tick = 2;
   b.pixels[5] = 9;
   HeldFrame held;
-  held.Hold(Latched(a));
+  held.Keep(Latched(a));
   HeldFrame copy = held;
-  held.Hold(Latched(b));
+  held.Keep(Latched(b));
   EXPECT_EQ(copy.generation + 1, held.generation);
   EXPECT_EQ(held.tick, 2);
   EXPECT_EQ(held.pixels[5], 9);

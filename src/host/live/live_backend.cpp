@@ -104,7 +104,7 @@ class LiveBackend : public Backend {
   // Hands the frame to the window only when it shows something new.
   void Latch(const LatchedFrame& frame) override {
     bool same = handed_.LooksLike(frame);
-    if (!same) handed_.Hold(frame);
+    if (!same) handed_.Keep(frame);
     {
       std::lock_guard hold(handover->lock);
       if (!same) handover->frame = handed_;
@@ -191,7 +191,7 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   LiveBackend backend(options);
   int status = 0;
   // The stop requests go to the program's thread, where they cut its sleeps short.
-  HoldBackStopRequests();
+  BlockStopRequests();
   std::promise<void> windowEnded;
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {

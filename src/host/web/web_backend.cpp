@@ -89,7 +89,7 @@ class WebBackend : public Backend {
   }
 
   void Latch(const LatchedFrame& frame) override {
-    if (!held_.LooksLike(frame)) held_.Hold(frame);
+    if (!held_.LooksLike(frame)) held_.Keep(frame);
   }
 
   void Pump() override {

@@ -53,7 +53,7 @@ sigset_t EndingSet() {
 
 }  // namespace
 
-void HoldBackStopRequests() {
+void BlockStopRequests() {
   sigset_t ending = EndingSet();
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }

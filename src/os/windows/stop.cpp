@@ -32,6 +32,6 @@ void InstallStopHandlers(void (*onStop)(int status)) {
 
 int StopStatus() { return stopStatus; }
 
-void HoldBackStopRequests() {}
+void BlockStopRequests() {}
 
 void TakeStopRequests() {}
