@@ -1,5 +1,6 @@
 #include "host/live/host_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -22,6 +23,9 @@ constexpr std::chrono::seconds ShowNotice{5};
 constexpr std::chrono::seconds ShowAgain{1};
 
 constexpr Uint32 FullScreen = SDL_WINDOW_FULLSCREEN_DESKTOP;
+
+// How long a still pointer keeps the cursor over the window.
+constexpr std::chrono::seconds CursorRest{3};
 
 constexpr const char* Title = "Quimbarone";
 constexpr const char* PausedTitle = "Quimbarone (paused)";
@@ -154,7 +158,9 @@ void HostWindow::Place() {
   NoteWindowed();
   bool full = options_.fullscreen || (remembered_ && remembered_->fullscreen);
   if (full) SDL_SetWindowFullscreen(window_, FullScreen);
-  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
+  // As a window the cursor shows at first, as if the pointer had just moved.
+  pointerMoved_ = std::chrono::steady_clock::now();
+  ShowCursorAsDue();
   redraw_ = true;
 }
 
@@ -195,6 +201,28 @@ void HostWindow::Close() {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_ShowCursor(SDL_ENABLE);
+  cursorShown_ = true;
+}
+
+void HostWindow::PointerMoved() {
+  pointerMoved_ = std::chrono::steady_clock::now();
+  ShowCursorAsDue();
+}
+
+std::chrono::milliseconds HostWindow::HideCursorIfDue() {
+  if (!cursorShown_ || !window_) return {};
+  ShowCursorAsDue();
+  if (!cursorShown_) return {};
+  auto left = pointerMoved_ + CursorRest - std::chrono::steady_clock::now();
+  return std::max(std::chrono::milliseconds{1}, std::chrono::ceil<std::chrono::milliseconds>(left));
+}
+
+void HostWindow::ShowCursorAsDue() {
+  if (!window_) return;
+  bool show = !IsFull(window_) && std::chrono::steady_clock::now() - pointerMoved_ < CursorRest;
+  if (show == cursorShown_) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  cursorShown_ = show;
 }
 
 std::chrono::milliseconds HostWindow::SwitchIfDue() {
@@ -218,7 +246,7 @@ void HostWindow::Damaged() {
   redraw_ = true;
   // Full screen may also come and go by the window manager's hand.
   if (window_) {
-    SDL_ShowCursor(IsFull(window_) ? SDL_DISABLE : SDL_ENABLE);
+    ShowCursorAsDue();
     NoteWindowed();
   }
 }

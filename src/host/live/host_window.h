@@ -43,6 +43,11 @@ class HostWindow {
   void Damaged();
   // The window moved.
   void Moved() { NoteWindowed(); }
+  // The pointer moved over the window: as a window, the cursor shows until it has been still
+  // for CursorRest. Full screen never shows it.
+  void PointerMoved();
+  // Hides a cursor that has rested; returns how long until it is due, if it shows.
+  std::chrono::milliseconds HideCursorIfDue();
   // The title says whether the Pause key holds the demo.
   void ShowPaused(bool paused);
   bool NeedsRedraw() const { return redraw_; }
@@ -59,6 +64,8 @@ class HostWindow {
   void Fit(Decorations around);
   // Keeps the size and place the window has as a window, for the next start.
   void NoteWindowed();
+  // Shows or hides the cursor as the mode and the pointer's last move say.
+  void ShowCursorAsDue();
 
   const LiveOptions& options_;
   std::filesystem::path statePath_ = WindowStatePath();
@@ -68,6 +75,8 @@ class HostWindow {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presentation> presentation_;
   bool toggleWanted_ = false;
+  std::chrono::steady_clock::time_point pointerMoved_{};
+  bool cursorShown_ = true;
   std::chrono::steady_clock::time_point nextSwitch_{};
   bool redraw_ = false;
   SDL_Rect usable_{};  // empty when the desktop's size is not known

@@ -29,7 +29,9 @@ class WindowThread {
   void Run() {
     for (;;) {
       std::chrono::milliseconds wait = window_.SwitchIfDue();
-      if (showWait_.count() > 0 && (wait.count() == 0 || showWait_ < wait)) wait = showWait_;
+      for (std::chrono::milliseconds next : {showWait_, window_.HideCursorIfDue()}) {
+        if (next.count() > 0 && (wait.count() == 0 || next < wait)) wait = next;
+      }
       SDL_Event event;
       int timeout = wait.count() > 0 ? static_cast<int>(wait.count()) : 100;
       if (SDL_WaitEventTimeout(&event, timeout)) {
@@ -53,8 +55,13 @@ class WindowThread {
           window_.Damaged();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
           window_.Moved();
+        } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          Minimise(true);
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          Minimise(false);
         }
         break;
+      case SDL_MOUSEMOTION: window_.PointerMoved(); break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET: window_.Damaged(); break;
       default: break;
@@ -90,8 +97,19 @@ class WindowThread {
   void Hold(bool paused) {
     paused_ = paused;
     window_.ShowPaused(paused);
+    HandOverHold();
+  }
+
+  // A minimised window holds the demo as the Pause key does, until it is shown again; the title
+  // and the Pause key's own hold are left as they are.
+  void Minimise(bool minimised) {
+    minimised_ = minimised;
+    HandOverHold();
+  }
+
+  void HandOverHold() {
     std::lock_guard hold(handover->lock);
-    handover->paused = paused;
+    handover->paused = paused_ || minimised_;
     hostEventsWaiting = true;
   }
 
@@ -199,6 +217,7 @@ class WindowThread {
   HostWindow window_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
+  bool minimised_ = false;
   bool shotWanted_ = false;
   // The last tick latched and its run's seed, for a screenshot's name.
   std::int64_t latchedTick_ = 0;

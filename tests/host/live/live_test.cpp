@@ -633,6 +633,80 @@ TEST(LiveWindow, FullscreenAndWindowRunsLeaveTheRememberedWindowAsItWas) {
   }
 }
 
+// As a window, the cursor shows while the pointer moves over it and hides after 3 s at rest.
+TEST(LiveWindow, TheCursorHidesAfterThreeSecondsAtRest) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  bool moved = false, resting = false, rested = false, again = false;
+  double hiddenAfter = 0;
+  StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}}, [&] {
+    VirtualDesktop::Geometry g =
+        desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1280, 960); });
+    desktop.Tool({"xdotool", "mousemove", std::to_string(g.x + 100), std::to_string(g.y + 100)});
+    auto still = std::chrono::steady_clock::now();
+    Wait(milliseconds(300));
+    moved = desktop.CursorShown();
+    Wait(milliseconds(1700));
+    resting = desktop.CursorShown();
+    while (!rested && std::chrono::steady_clock::now() - still < std::chrono::seconds(8)) {
+      Wait(milliseconds(100));
+      rested = !desktop.CursorShown();
+    }
+    hiddenAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - still).count();
+    desktop.Tool({"xdotool", "mousemove_relative", "5", "5"});
+    Wait(milliseconds(300));
+    again = desktop.CursorShown();
+  });
+  EXPECT_TRUE(moved) << "shown while it moves";
+  EXPECT_TRUE(resting) << "still shown 2 s after a move";
+  EXPECT_TRUE(rested) << "hidden " << hiddenAfter << " s after a move";
+  EXPECT_TRUE(again) << "shown again by a move";
+}
+
+// A minimised window holds its tick, as the Pause key does, and goes on when it is shown again:
+// the shots before and after it are as many ticks apart as the time it was not minimised.
+TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point first, minimised, restored, second;
+  std::string id;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    id = found.substr(0, found.find('\n'));
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "F12"});
+    first = Clock::now();
+    Wait(milliseconds(300));
+    minimised = Clock::now();
+    desktop.Tool({"xdotool", "windowminimize", id});
+    desktop.WindowWhen([](const auto& g) { return !g.shown; });
+    Wait(milliseconds(3000));
+    desktop.Tool({"xdotool", "windowactivate", id});
+    desktop.WindowWhen([](const auto& g) { return g.shown; });
+    restored = Clock::now();
+    Wait(milliseconds(300));
+    desktop.Tool({"xdotool", "key", "F12"});
+    second = Clock::now();
+    Wait(milliseconds(1500));
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 3u) << run.errors;
+  auto ticks = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * 70.086; };
+  double shown = ticks((minimised - first) + (second - restored));
+  double held = ticks(restored - minimised);
+  ASSERT_GT(held, 150) << "minimised for over 2 s";
+  std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
+  EXPECT_LT(across, shown + 70) << "ticks across the minimised stretch; shown for " << shown
+                                << ", minimised for " << held;
+  EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when restored";
+}
+
 // The largest share of colour in the window's picture: 0 for the grey text screen.
 double Saturation(const VirtualDesktop& desktop, const std::string& window) {
   std::string value = desktop.Tool(

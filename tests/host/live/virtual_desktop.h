@@ -2,6 +2,7 @@
 // An X screen of its own for a test (Xvfb), with or without a window manager (openbox) or with one
 // that fails, and the X tools that look at it and press keys in it (xwininfo, xprop, xdotool).
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,7 +19,8 @@
 
 class VirtualDesktop {
  public:
-  VirtualDesktop(int width, int height, bool windowManager) {
+  // dpi: the screen's, as a desktop scaled by dpi / 96 reports it; 0 for the server's own.
+  VirtualDesktop(int width, int height, bool windowManager, int dpi = 0) {
     int pipe_[2];
     if (pipe(pipe_) != 0) return;
     std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -26,8 +28,10 @@ class VirtualDesktop {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    server_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, &actions,
-                    environ);
+    std::vector<std::string> command{"Xvfb", "-displayfd", "3",         "-screen",
+                                     "0",    size,         "-nolisten", "tcp"};
+    if (dpi > 0) command.insert(command.end(), {"-dpi", std::to_string(dpi)});
+    server_ = Spawn(command, &actions, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_[1]);
     std::string number;
@@ -137,6 +141,24 @@ class VirtualDesktop {
     }
     std::remove(file.c_str());
     return text;
+  }
+
+  // Whether the cursor where the pointer is shows anything: a hidden one is all transparent.
+  bool CursorShown() const {
+    ::Display* x = XOpenDisplay(display_.c_str());
+    if (!x) return false;
+    bool shown = false;
+    int event = 0, error = 0, major = 4, minor = 0;
+    if (XFixesQueryExtension(x, &event, &error) && XFixesQueryVersion(x, &major, &minor)) {
+      if (XFixesCursorImage* image = XFixesGetCursorImage(x)) {
+        for (int i = 0; i < image->width * image->height; ++i) {
+          if (image->pixels[i] >> 24 != 0) shown = true;
+        }
+        XFree(image);
+      }
+    }
+    XCloseDisplay(x);
+    return shown;
   }
 
   struct Geometry {
