@@ -69,10 +69,13 @@ struct FileIdentity {
   std::uint64_t index = 0;
 };
 
-// Creates name in the current directory as a new file for writing, in place of whatever has the
-// name (a file, a link to one, a FIFO): never opened, so nothing is written through a link or
-// waited for. A directory of that name fails with EISDIR. Returns the descriptor, or -1.
-int CreateOwnFile(const char* name, FileIdentity& identity);
+// Creates name in the current directory as a new file for writing. What has the name already is
+// replaced only when a run of ours left it: a regular file whose bytes begin ours (an empty one
+// too), read to at most one byte past ours. Anything else fails with EEXIST and stays as it is: a
+// file with other bytes or that cannot be read, a link (never followed), a FIFO or a device
+// (never opened, so never waited for). A directory fails with EISDIR. Returns the descriptor, or
+// -1.
+int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIdentity& identity);
 // Deletes name if it is still the file that identity names, and nothing else.
 void DeleteOwnFile(const char* name, const FileIdentity& identity);
 

@@ -52,7 +52,12 @@ std::string_view FirstParameter(std::string_view tail) {
 
 int CreateModuleFile() {
   FileIdentity identity;
-  int file = CreateOwnFile(TemporaryName, identity);
+  int file = CreateOwnFile(TemporaryName, EmbeddedModule, identity);
+  // Only a "$$$" that an earlier run left is replaced: anything else may be the user's.
+  if (file < 0 && errno == EEXIST) {
+    RuntimeError(EEXIST, std::string("StartMusic: \"") + TemporaryName +
+                             "\" is in the way and is not this program's (move it, or pass s)");
+  }
   if (file < 0) FileError("create");
   createdFile = identity;
   return file;

@@ -28,6 +28,10 @@ void Write(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+std::span<const std::uint8_t> Span(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Every byte value, newlines and the old end-of-file mark among them, goes out and comes back as
 // it was.
 TEST(FileSteps, BytesGoOutAndComeBackAsTheyAre) {
@@ -35,7 +39,7 @@ TEST(FileSteps, BytesGoOutAndComeBackAsTheyAre) {
   for (int i = 0; i < 3 * 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7));
   bytes.insert(bytes.end(), {'\r', '\n', '\n', 0x1a, '\r'});
   FileIdentity identity;
-  int fd = CreateOwnFile("bytes", identity);
+  int fd = CreateOwnFile("bytes", {}, identity);
   ASSERT_GE(fd, 0) << std::strerror(errno);
   ASSERT_EQ(WriteBytes(fd, bytes), static_cast<std::int64_t>(bytes.size()));
   ASSERT_TRUE(CloseFile(fd));
@@ -48,28 +52,48 @@ TEST(FileSteps, BytesGoOutAndComeBackAsTheyAre) {
   EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(FileSteps, AnOwnFileTakesTheNameFromAFileButNotFromADirectory) {
-  Write("taken", "someone's");
-  FileIdentity identity;
-  int fd = CreateOwnFile("taken", identity);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  ASSERT_TRUE(CloseFile(fd));
-  EXPECT_EQ(Contents("taken"), "");
+// What a run of ours leaves under the name begins what it writes; anything else keeps the name.
+TEST(FileSteps, AnOwnFileTakesTheNameOnlyFromALeftoverOfOurs) {
+  const std::string ours = "what the run writes";
+  struct Case {
+    std::string bytes;
+    bool leftover;
+  };
+  for (const Case& c : std::vector<Case>{{"", true},
+                                         {"what the", true},
+                                         {ours, true},
+                                         {ours + "!", false},
+                                         {"what thy", false},
+                                         {"someone's", false}}) {
+    Write("taken", c.bytes);
+    FileIdentity identity;
+    int fd = CreateOwnFile("taken", Span(ours), identity);
+    if (c.leftover) {
+      ASSERT_GE(fd, 0) << c.bytes << ": " << std::strerror(errno);
+      ASSERT_TRUE(CloseFile(fd));
+      EXPECT_EQ(Contents("taken"), "") << c.bytes;
+    } else {
+      EXPECT_EQ(fd, -1) << c.bytes;
+      EXPECT_EQ(errno, EEXIST) << c.bytes;
+      EXPECT_EQ(Contents("taken"), c.bytes);
+    }
+  }
   fs::create_directory("folder");
-  EXPECT_EQ(CreateOwnFile("folder", identity), -1);
+  FileIdentity identity;
+  EXPECT_EQ(CreateOwnFile("folder", Span(ours), identity), -1);
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(fs::is_directory("folder"));
 }
 
 TEST(FileSteps, OnlyTheFileThatWasCreatedIsDeleted) {
   FileIdentity ours, theirs;
-  int fd = CreateOwnFile("own", ours);
+  int fd = CreateOwnFile("own", {}, ours);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(CloseFile(fd));
   // Another file under the name since (ours kept elsewhere, so that it is not the same file
   // again): it stays.
   fs::rename("own", "moved");
-  fd = CreateOwnFile("own", theirs);
+  fd = CreateOwnFile("own", {}, theirs);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(CloseFile(fd));
   Write("other", "x");

@@ -66,10 +66,11 @@ struct CaptureRun {
 };
 
 // The capture tool with Esc at tick 1, in the given current directory; prefix wraps it (e.g. in
-// a mount namespace).
+// a mount namespace, or as another user: anyone may write its output).
 CaptureRun Capture(const fs::path& directory, const std::vector<std::string>& tail = {},
                    const std::vector<std::string>& prefix = {}) {
   TempDirectory out;
+  fs::permissions(out.path, fs::perms::all);
   std::vector<std::string> args = prefix;
   args.insert(args.end(), {CAPTURE_TOOL, "--no-frames", "--key", "27@1", out.path.string()});
   if (!tail.empty()) args.push_back("--");
@@ -90,6 +91,13 @@ std::vector<std::string> Names(const fs::path& directory) {
   return names;
 }
 
+// A command prefix that runs the rest as nobody, to whom root's files are closed as to any
+// user; empty when we are not root and so already are such a user.
+std::vector<std::string> AsNobody() {
+  if (geteuid() != 0) return {};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
 TEST(ModuleFile, TheSilentSwitchWritesNoFileEvenWhereNoneCouldBeCreated) {
   CaptureRun run = Capture("/sys", {"s"});
   EXPECT_EQ(run.process.status, 0) << run.process.err;
@@ -97,18 +105,12 @@ TEST(ModuleFile, TheSilentSwitchWritesNoFileEvenWhereNoneCouldBeCreated) {
   EXPECT_FALSE(run.audio);
 }
 
-// Whether this machine lets us mount a tmpfs in a private mount namespace.
-bool MountNamespaces() {
-  TempDirectory probe;
-  return RunProcess({"unshare", "-m", "mount", "-t", "tmpfs", "tmpfs", probe.path.string()}, "/")
-             .status == 0;
-}
-
-// A command prefix that runs the rest in a private mount namespace with a fresh tmpfs, mounted
-// with these options, as its current directory; afterwards it lists what the directory holds.
+// A command prefix that runs the rest in a private mount namespace (in a user namespace of its
+// own, which needs no privilege) with a fresh tmpfs, mounted with these options, as its current
+// directory; afterwards it lists what the directory holds.
 std::vector<std::string> OnTmpfs(const fs::path& mountPoint, const std::string& options) {
   return {"unshare",
-          "-m",
+          "-rm",
           "sh",
           "-c",
           "mount -t tmpfs -o \"$1\" tmpfs \"$2\" && cd \"$2\" && shift 2 && \"$@\"; status=$?; "
@@ -118,56 +120,116 @@ std::vector<std::string> OnTmpfs(const fs::path& mountPoint, const std::string& 
           mountPoint.string()};
 }
 
+const std::string WritableHint = " (run from a writable directory, or pass s)";
+const std::string NotOursMessage =
+    "\"$$$\" is in the way and is not this program's (move it, or pass s)";
+
 // The fatal report of a file step, with the run ending before the window opened.
-void ExpectFatal(const CaptureRun& run, int status, const std::string& place,
+void ExpectFatal(const CaptureRun& run, int status, const std::string& message,
                  const std::string& what) {
   EXPECT_EQ(run.process.status, status) << what;
-  EXPECT_EQ(run.process.err, "Runtime error " + std::to_string(status) + " at StartMusic: " +
-                                 place + " (run from a writable directory, or pass s)\n")
+  EXPECT_EQ(run.process.err,
+            "Runtime error " + std::to_string(status) + " at StartMusic: " + message + "\n")
       << what;
   EXPECT_EQ(run.timeline, std::vector<std::string>{"0 0 exit " + std::to_string(status)})
       << what << ": the window opened";
   EXPECT_FALSE(run.audio) << what;
 }
 
-TEST(ModuleFile, WhateverHasTheNameIsReplacedNeverWrittenThroughOrWaitedForAndGoneAfterwards) {
+std::string Bytes(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// What a name is, without following a link: its kind, and a link's target or a file's bytes.
+std::string Shape(const fs::path& path) {
+  fs::file_status status = fs::symlink_status(path);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+  if (fs::is_fifo(status)) return "FIFO";
+  if (fs::is_directory(status)) return "directory";
+  if (fs::is_regular_file(status)) return "file of " + ReadText(path);
+  return "nothing";
+}
+
+// A "$$$" that a run of ours left (what a run killed while writing it leaves begins the module)
+// is replaced; whatever else has the name may be the user's and stops the run, untouched: never
+// written through, waited for, read past the module's length or removed.
+TEST(ModuleFile, OnlyALeftoverOfOursIsReplacedAndAnythingElseIsLeftAsItWas) {
+  ASSERT_EQ(EmbeddedModule.size(), 9418u);
+  const std::string module = Bytes(EmbeddedModule);
+  const std::string start = module.substr(0, 5000);
+  auto file = [](const std::string& bytes) {
+    return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; };
+  };
   struct Case {
     const char* shape;
     std::function<void(const fs::path&)> make;
-    int status = 0;
+    int status = 0;  // 0 where it is replaced
+    std::vector<std::string> prefix = {};
   };
   const std::vector<Case> cases{
-      {"a file", [](const fs::path& p) { std::ofstream(p) << std::string(20000, 'x'); }},
-      {"a symbolic link to a file", [](const fs::path& p) { fs::create_symlink("precious", p); }},
-      {"a dangling symbolic link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }},
-      {"a hard link",
+      {"an empty file", file("")},
+      {"the module's start", file(start)},
+      {"the whole module", file(module)},
+      {"a hard link to the module's start",
        [](const fs::path& p) { fs::create_hard_link(p.parent_path() / "precious", p); }},
-      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"the user's notes", file("my notes\n"), 17},
+      {"the module and one byte more", file(module + "\n"), 17},
+      {"the module's start with one byte changed", file(start.substr(0, 4999) + "?"), 17},
+      {"the module's start as a file it cannot read",
+       [&](const fs::path& p) {
+         file(start)(p);
+         fs::permissions(p, fs::perms::none);
+       },
+       17, AsNobody()},
+      {"a symbolic link to the module's start",
+       [](const fs::path& p) { fs::create_symlink("precious", p); }, 17},
+      {"a dangling symbolic link", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, 17},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, 17},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); }, 21},
   };
   for (const Case& c : cases) {
     TempDirectory directory;
-    std::ofstream(directory.path / "precious") << "keep me";
+    // Open to nobody, as its own directory would be.
+    fs::permissions(directory.path, fs::perms::all);
+    std::ofstream(directory.path / "precious", std::ios::binary) << start;
     c.make(directory.path / "$$$");
-    // A run that waits for a reader of the FIFO ends in timeout's 124.
-    CaptureRun run = Capture(directory.path, {}, {"timeout", "30"});
-    EXPECT_TRUE(ReadText(directory.path / "precious") == "keep me")
-        << c.shape << ": written through";
-    if (c.status != 0) {
-      ExpectFatal(run, c.status, "cannot create \"$$$\": Is a directory", c.shape);
-      EXPECT_TRUE(fs::is_directory(directory.path / "$$$"));
+    std::string before = Shape(directory.path / "$$$");
+    // A run that waits for a writer of the FIFO ends in timeout's 124.
+    std::vector<std::string> prefix{"timeout", "30"};
+    prefix.insert(prefix.end(), c.prefix.begin(), c.prefix.end());
+    CaptureRun run = Capture(directory.path, {}, prefix);
+    EXPECT_EQ(ReadText(directory.path / "precious"), start) << c.shape << ": written through";
+    if (c.status == 0) {
+      EXPECT_EQ(run.process.status, 0) << c.shape << ": " << run.process.err;
+      EXPECT_EQ(run.process.err, "") << c.shape;
+      EXPECT_EQ(Names(directory.path), std::vector<std::string>{"precious"}) << c.shape;
+      EXPECT_GT(run.audioRms, 1000) << c.shape << ": the player did not get the module";
       continue;
     }
-    EXPECT_EQ(run.process.status, 0) << c.shape << ": " << run.process.err;
-    EXPECT_EQ(run.process.err, "") << c.shape;
-    EXPECT_EQ(Names(directory.path), std::vector<std::string>{"precious"}) << c.shape;
-    EXPECT_GT(run.audioRms, 1000) << c.shape << ": the player did not get the module";
+    ExpectFatal(
+        run, c.status,
+        c.status == 21 ? "cannot create \"$$$\": Is a directory" + WritableHint : NotOursMessage,
+        c.shape);
+    EXPECT_TRUE(Shape(directory.path / "$$$") == before) << c.shape << ": touched";
   }
 }
 
 TEST(ModuleFile, WhereItCannotBeCreatedTheRunStopsWithTheErrorBeforeAnyWindow) {
-  // sysfs refuses new files even to root.
-  ExpectFatal(Capture("/sys"), 13, "cannot create \"$$$\": Permission denied", "/sys");
+  // A folder of root's, 0755, as another user sees it; and a read-only file system.
+  TempDirectory parent;
+  fs::permissions(parent.path, fs::perms::all);
+  fs::path closed = parent.path / "closed";
+  fs::create_directory(closed);
+  fs::permissions(closed, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
+  ExpectFatal(Capture(closed, {}, AsNobody()), 13,
+              "cannot create \"$$$\": Permission denied" + WritableHint, "a folder of root's");
+  EXPECT_TRUE(Names(closed).empty());
+
+  TempDirectory mountPoint;
+  CaptureRun run = Capture("/", {}, OnTmpfs(mountPoint.path, "ro"));
+  ExpectFatal(run, 30, "cannot create \"$$$\": Read-only file system" + WritableHint,
+              "a read-only tmpfs");
+  EXPECT_EQ(run.process.out, "") << "left on the tmpfs";
 }
 
 TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
@@ -219,21 +281,12 @@ TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   EXPECT_TRUE(Names(directory.path).empty());
 }
 
-TEST(ModuleFile, AReadOnlyOrFullFileSystemStopsWithTheErrorBeforeAnyWindow) {
-  if (!MountNamespaces()) GTEST_SKIP() << "no private mount namespace for a tmpfs here";
-  struct Case {
-    const char* options;
-    int status;
-    const char* place;
-  };
-  for (const Case& c : std::vector<Case>{
-           {"ro", 30, "cannot create \"$$$\": Read-only file system"},
-           {"size=8k", 101, "cannot write \"$$$\": short write (8192 of 9418 bytes)"}}) {
-    TempDirectory directory;
-    CaptureRun run = Capture("/", {}, OnTmpfs(directory.path, c.options));
-    ExpectFatal(run, c.status, c.place, std::string("tmpfs -o ") + c.options);
-    EXPECT_EQ(run.process.out, "") << c.options << ": left on the tmpfs";
-  }
+TEST(ModuleFile, AFullFileSystemStopsWithTheErrorBeforeAnyWindow) {
+  TempDirectory directory;
+  CaptureRun run = Capture("/", {}, OnTmpfs(directory.path, "size=8k"));
+  ExpectFatal(run, 101, "cannot write \"$$$\": short write (8192 of 9418 bytes)" + WritableHint,
+              "a tmpfs of 8 kB");
+  EXPECT_EQ(run.process.out, "") << "left on the tmpfs";
 }
 
 }  // namespace

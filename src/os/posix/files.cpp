@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -107,11 +108,48 @@ bool RemoveIfUnlocked(const std::filesystem::path& file) {
   return removed;
 }
 
-int CreateOwnFile(const char* name, FileIdentity& identity) {
+namespace {
+
+// Whether the open file holds the beginning of ours, reading one byte past it so that a longer
+// file shows.
+bool HoldsBeginningOf(int fd, std::span<const std::uint8_t> ours) {
+  std::vector<std::uint8_t> bytes(ours.size() + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got <= ours.size() && std::equal(bytes.begin(), bytes.begin() + got, ours.begin());
+}
+
+// Whether named, which lstat found as name, is a file a run of ours left: only a regular file is
+// opened, and the open neither follows a link nor waits.
+bool IsLeftover(const char* name, const struct stat& named, std::span<const std::uint8_t> ours) {
+  if (!S_ISREG(named.st_mode)) return false;
+  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {};
+  bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                  opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+                  HoldsBeginningOf(fd, ours);
+  close(fd);
+  return leftover;
+}
+
+}  // namespace
+
+int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIdentity& identity) {
   struct stat existing {};
   if (lstat(name, &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) {
       errno = EISDIR;
+      return -1;
+    }
+    if (!IsLeftover(name, existing, ours)) {
+      errno = EEXIST;
       return -1;
     }
     if (unlink(name) != 0 && errno != ENOENT) return -1;

@@ -4,10 +4,12 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "os/windows/text.h"
 
@@ -207,10 +209,34 @@ bool RemoveIfUnlocked(const std::filesystem::path& file) {
   return TakeLock(held.h) && MarkDeleted(held.h);
 }
 
-int CreateOwnFile(const char* name, FileIdentity& identity) {
+namespace {
+
+// Whether the open file holds the beginning of ours, reading one byte past it so that a longer
+// file shows.
+bool HoldsBeginningOf(HANDLE file, std::span<const std::uint8_t> ours) {
+  std::vector<std::uint8_t> bytes(ours.size() + 1);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD n = 0;
+    if (!ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr)) {
+      return false;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got <= ours.size() && std::equal(bytes.begin(), bytes.begin() + got, ours.begin());
+}
+
+}  // namespace
+
+int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIdentity& identity) {
   std::wstring wide = Widen(name);
   {
-    Handle existing{OpenNameItself(wide)};
+    // The check and the deletion are made on one handle, which never follows a link.
+    Handle existing{
+        CreateFileW(wide.c_str(), GENERIC_READ | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (existing.h != INVALID_HANDLE_VALUE) {
       BY_HANDLE_FILE_INFORMATION info{};
       if (!GetFileInformationByHandle(existing.h, &info)) return Fail();
@@ -218,9 +244,18 @@ int CreateOwnFile(const char* name, FileIdentity& identity) {
         errno = EISDIR;
         return -1;
       }
+      bool leftover =
+          !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+          GetFileType(existing.h) == FILE_TYPE_DISK && HoldsBeginningOf(existing.h, ours);
+      if (!leftover) {
+        errno = EEXIST;
+        return -1;
+      }
       if (!MarkDeleted(existing.h)) return Fail();
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-      return Fail();
+      // What cannot be read is not known to be ours.
+      errno = EEXIST;
+      return -1;
     }
   }
   // CREATE_NEW fails on any name that exists, a link among them: nothing is written through one.
