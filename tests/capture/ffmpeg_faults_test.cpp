@@ -31,9 +31,19 @@ std::string StandIn(const fs::path& dir, const std::string& body) {
   return "PATH=" + (dir / "bin").string();
 }
 
+// Whether pid has ended: no such process, or a zombie (its state, after the parenthesized name
+// in /proc/PID/stat, is Z), which an init that is slow to reap orphans may keep for a while.
+bool Ended(pid_t pid) {
+  if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+  std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  std::size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name, 3, ") Z") == 0;
+}
+
 bool Gone(pid_t pid) {
   for (int i = 0; i < 200; ++i) {
-    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    if (Ended(pid)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
