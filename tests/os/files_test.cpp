@@ -1,5 +1,6 @@
-// The file steps as both systems must take them: bytes as they are, "$$$" created new and
-// deleted only while it is ours, and one run's turn at a time in a directory.
+// The file steps as both systems must take them: bytes as they are, "$$$" created new in place
+// only of a leftover of ours and deleted only while it is ours, and one run's turn at a time in a
+// directory.
 #include "os/files.h"
 
 #include <gtest/gtest.h>
