@@ -13,6 +13,8 @@
 #include "host/web/page.h"
 #include "host/web/web_clock.h"
 #include "host/web/web_sound.h"
+#include "machine/display.h"
+#include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
 #include "machine/scan_codes.h"
@@ -71,13 +73,20 @@ class WebBackend : public Backend {
     quimbarone_wake();
   }
 
+  // Ends the run through the exit path at its next look at the clock, as closing the desktop
+  // window does; a sleep under way, held or not, returns at once.
+  void RequestClose() {
+    closeAsked_ = true;
+    quimbarone_wake();
+  }
+
   std::int64_t Now() override { return clock_.Now(emscripten_get_now()); }
 
   // A plain timer: a tick latched a millisecond or two late is still shown at the next
   // animation frame, and pauses count from when they were due, so lateness does not add up.
   void SleepUntil(std::int64_t deadline) override {
     FeedWebSound(deadline);
-    while (Now() < deadline) {
+    while (!closeAsked_ && Now() < deadline) {
       quimbarone_sleep_until(clock_.WakeTime(deadline));
       clock_.Woke(deadline, emscripten_get_now());
     }
@@ -93,6 +102,7 @@ class WebBackend : public Backend {
   }
 
   void Pump() override {
+    if (closeAsked_) ExitProgram(0);
     for (const std::vector<std::uint8_t>& codes : keys_) KeyboardPush(codes);
     keys_.clear();
   }
@@ -162,6 +172,7 @@ class WebBackend : public Backend {
   std::optional<std::uint64_t> seed_;
   WebClock clock_;
   bool open_ = false;
+  bool closeAsked_ = false;
   std::deque<std::vector<std::uint8_t>> keys_;
   HeldFrame held_;
   std::uint64_t shown_ = 0;  // the generation the canvas shows
@@ -179,4 +190,10 @@ std::unique_ptr<Backend> MakeWebBackend(std::optional<std::uint64_t> seed) {
 // so it could not keep time; it holds the run as the Pause key does.
 extern "C" EMSCRIPTEN_KEEPALIVE void PageHidden(int hidden) {
   if (windowOwner) windowOwner->SetHold(WebClock::Hidden, hidden != 0);
+}
+
+// The page's End button, half a second after its Esc: where the demo reads no keys (the wipes,
+// the finale), the run ends as a closed window ends it. The contact screen ends by itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void EndRun() {
+  if (windowOwner && !DisplayInTextMode()) windowOwner->RequestClose();
 }
