@@ -60,7 +60,7 @@ target_link_libraries(quimbarone_host_virtual PUBLIC quimbarone_machine)
 
 # The capture tool's --size filter, which the live window's screenshot as seen shares; free of
 # libpng, so that the browser build has it too.
-add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp)
+add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/seen_picture.cpp)
 target_link_libraries(quimbarone_box_scaler PUBLIC quimbarone_machine)
 
 # The program's top: the demo over the player, whichever backend the executable brings.

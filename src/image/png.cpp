@@ -13,6 +13,7 @@ namespace {
 // and down are the other way round.
 constexpr png_uint_32 GraphicsAcross = 6, GraphicsDown = 5;
 constexpr png_uint_32 TextAcross = 27, TextDown = 20;
+constexpr png_uint_32 Square = 1;
 
 struct Image {
   int width;
@@ -106,4 +107,9 @@ std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame,
   if (!frame.textMode) return EncodeIndexedPng(frame.pixels, *frame.palette);
   RenderTextScreen(*frame.text, frame.tick, textRgb);
   return EncodeTextPng(textRgb.data());
+}
+
+std::vector<std::uint8_t> EncodeSeenPng(const std::uint8_t* rgb, int width, int height) {
+  return Encode({width, height, PNG_COLOR_TYPE_RGB, Square, Square, nullptr, nullptr}, rgb,
+                width * 3);
 }

@@ -18,3 +18,5 @@ std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb);
 // it: the indexed frame in graphics mode, the text screen in text mode, rendered into textRgb
 // (TextPixelWidth x TextPixelHeight x 3 bytes), where it stays for the caller.
 std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame, std::span<std::uint8_t> textRgb);
+// An RGB picture already at 4:3 (seen_picture.h), of square pixels.
+std::vector<std::uint8_t> EncodeSeenPng(const std::uint8_t* rgb, int width, int height);

@@ -188,6 +188,12 @@ void HostWindow::ShowPaused(bool paused) {
   if (window_) SDL_SetWindowTitle(window_, paused ? PausedTitle : Title);
 }
 
+void HostWindow::SetSign(const std::vector<std::string>& lines) {
+  if (lines == sign_) return;
+  sign_ = lines;
+  redraw_ = true;
+}
+
 void HostWindow::Close() {
   if (!window_) return;
   // Only a window that was shown tells the next start anything, and --fullscreen and --window
@@ -263,7 +269,7 @@ std::chrono::microseconds HostWindow::ShowInterval() const {
 
 void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
-  presentation_->Show(pixels, width, height);
+  presentation_->Show(pixels, width, height, sign_);
   redraw_ = false;
   if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
   if (!shown_) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/live/display_probe.h"
 #include "host/live/live_options.h"
@@ -50,6 +51,8 @@ class HostWindow {
   std::chrono::milliseconds HideCursorIfDue();
   // The title says whether the Pause key holds the demo.
   void ShowPaused(bool paused);
+  // The lines of the sign over the picture from the next Show on; none for no sign.
+  void SetSign(const std::vector<std::string>& lines);
   bool NeedsRedraw() const { return redraw_; }
   // Pixels are 0x00RRGGBB.
   void Show(const std::uint32_t* pixels, int width, int height);
@@ -79,6 +82,7 @@ class HostWindow {
   bool cursorShown_ = true;
   std::chrono::steady_clock::time_point nextSwitch_{};
   bool redraw_ = false;
+  std::vector<std::string> sign_;
   SDL_Rect usable_{};  // empty when the desktop's size is not known
   int createdWidth_ = 0;
   int createdHeight_ = 0;

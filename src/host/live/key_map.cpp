@@ -97,6 +97,18 @@ HostKey HostKeyOf(SDL_Keycode key, Uint16 modifiers) {
     return HostKey::FullscreenToggle;
   }
   if (key == SDLK_PAUSE) return HostKey::Pause;
-  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) return HostKey::Screenshot;
+  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
+    return modifiers & KMOD_SHIFT ? HostKey::ScreenshotAsSeen : HostKey::Screenshot;
+  }
   return HostKey::None;
+}
+
+ButtonUse ButtonUseOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_START: return {HostKey::Pause};
+    case SDL_CONTROLLER_BUTTON_BACK: return {HostKey::FullscreenToggle};
+    case SDL_CONTROLLER_BUTTON_Y: return {HostKey::Screenshot};
+    case SDL_CONTROLLER_BUTTON_B: return {HostKey::None, true};
+    default: return {};
+  }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/live/scaler.h"
+#include "host/live/signs.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ class RendererPresentation : public Presentation {
              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
 
-  void Show(const std::uint32_t* pixels, int width, int height) override {
+  void Show(const std::uint32_t* pixels, int width, int height,
+            const std::vector<std::string>& sign) override {
     SDL_Renderer* r = renderer_.get();
     if (!source_ || width != sourceW_ || height != sourceH_) {
       source_.reset(
@@ -62,6 +64,7 @@ class RendererPresentation : public Presentation {
     SDL_RenderClear(r);
     SDL_Rect target{box.x, box.y, box.w, box.h};
     SDL_RenderCopy(r, shown, nullptr, &target);
+    ShowSign(sign, box);
     // With vsync this waits for the display's refresh, so nothing tears.
     SDL_RenderPresent(r);
   }
@@ -70,6 +73,22 @@ class RendererPresentation : public Presentation {
   bool InStepWithDisplay() const override { return vsync_; }
 
  private:
+  // Drawn at the window's own pixels, so its texture is copied unscaled.
+  void ShowSign(const std::vector<std::string>& lines, Box box) {
+    bool changed = false;
+    const SignImage& image = signs_.For(lines, box, changed);
+    if (image.Empty()) return;
+    SDL_Renderer* r = renderer_.get();
+    if (changed || !sign_) {
+      sign_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, image.at.w,
+                                    image.at.h));
+      if (!sign_) return;
+      SDL_UpdateTexture(sign_.get(), nullptr, image.pixels.data(), image.at.w * 4);
+    }
+    SDL_Rect at{image.at.x, image.at.y, image.at.w, image.at.h};
+    SDL_RenderCopy(r, sign_.get(), nullptr, &at);
+  }
+
   RendererHandle renderer_;
   bool vsync_ = false;
   TextureHandle source_;
@@ -78,6 +97,8 @@ class RendererPresentation : public Presentation {
   int sourceH_ = 0;
   int prescaledW_ = 0;
   int prescaledH_ = 0;
+  SignCache signs_;
+  TextureHandle sign_;
 };
 
 // The CPU's way, straight into the window's own surface, sending only the rows that changed.
@@ -85,7 +106,8 @@ class SurfacePresentation : public Presentation {
  public:
   explicit SurfacePresentation(SDL_Window* window) : window_(window) {}
 
-  void Show(const std::uint32_t* pixels, int width, int height) override {
+  void Show(const std::uint32_t* pixels, int width, int height,
+            const std::vector<std::string>& sign) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return;
     const SDL_PixelFormat* f = surface->format;
@@ -105,6 +127,10 @@ class SurfacePresentation : public Presentation {
         std::memset(base + y * surface->pitch, 0, surface->w * 4);
     }
     Box box = Letterbox(surface->w, surface->h);
+    bool signChanged = false;
+    const SignImage& signImage = signs_.For(sign, box, signChanged);
+    // A sign that changes or goes leaves the picture under it to be drawn again.
+    if (signChanged) scaler_.Forget();
     drawn_.clear();
     if (native) {
       scaler_.Draw(pixels, width, height, reinterpret_cast<std::uint32_t*>(base),
@@ -120,6 +146,17 @@ class SurfacePresentation : public Presentation {
           }
         }
       }
+    }
+    if (!signImage.Empty()) {
+      const Box& at = signImage.at;
+      for (int y = 0; y < at.h; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(base + (at.y + y) * surface->pitch) + at.x;
+        const std::uint32_t* in = &signImage.pixels[static_cast<std::size_t>(y) * at.w];
+        for (int x = 0; x < at.w; ++x) {
+          out[x] = native ? in[x] : SDL_MapRGB(f, in[x] >> 16, (in[x] >> 8) & 0xff, in[x] & 0xff);
+        }
+      }
+      drawn_.push_back({at.y, at.y + at.h, at.x, at.x + at.w});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
@@ -143,6 +180,7 @@ class SurfacePresentation : public Presentation {
   int surfaceW_ = 0;
   int surfaceH_ = 0;
   FrameScaler scaler_;
+  SignCache signs_;
   std::vector<RowSpan> drawn_;
   std::vector<SDL_Rect> rects_;
   std::vector<std::uint32_t> staging_;  // for a surface that is not 0x00RRGGBB

@@ -1,11 +1,13 @@
 #include "host/live/screenshot.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "host/live/host_files.h"
 #include "image/png.h"
+#include "image/seen_picture.h"
 #include "machine/text_render.h"
 #include "os/files.h"
 #include "os/user_folders.h"
@@ -20,9 +22,9 @@ constexpr int MostCopies = 9999;
 // Moves the finished file to the first free name: the move never replaces a file, and a link at
 // the name counts as a file. Returns the name, or empty with errno.
 fs::path MoveToFreeName(const fs::path& temporary, const fs::path& folder, std::uint64_t seed,
-                        std::int64_t tick) {
+                        std::int64_t tick, bool asSeen) {
   for (int copy = 1; copy <= MostCopies; ++copy) {
-    fs::path name = folder / ScreenshotName(seed, tick, copy);
+    fs::path name = folder / ScreenshotName(seed, tick, copy, asSeen);
     if (MoveIfFree(temporary, name)) return name;
     if (errno != EEXIST) return {};
   }
@@ -32,16 +34,14 @@ fs::path MoveToFreeName(const fs::path& temporary, const fs::path& folder, std::
 
 }  // namespace
 
-std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy) {
+std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy, bool asSeen) {
   char name[96];
-  if (copy > 1) {
-    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld-%d.png",
-                  static_cast<unsigned long long>(seed), static_cast<long long>(tick), copy);
-  } else {
-    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld.png",
-                  static_cast<unsigned long long>(seed), static_cast<long long>(tick));
-  }
-  return name;
+  std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld%s",
+                static_cast<unsigned long long>(seed), static_cast<long long>(tick),
+                asSeen ? "-view" : "");
+  std::string text = name;
+  if (copy > 1) text += "-" + std::to_string(copy);
+  return text + ".png";
 }
 
 fs::path ScreenshotFolder() {
@@ -50,23 +50,30 @@ fs::path ScreenshotFolder() {
   return pictures / "Quimbarone";
 }
 
-std::string SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed, const fs::path& folder) {
-  if (folder.empty()) return "quimbarone: no screenshot: HOME is not set to a folder";
-  std::vector<std::uint8_t> textRgb(TextPixelWidth * TextPixelHeight * 3);
-  std::vector<std::uint8_t> png = EncodeTickPng(frame, textRgb);
+ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
+                                const fs::path& folder, bool asSeen) {
+  if (folder.empty()) return {"quimbarone: no screenshot: HOME is not set to a folder", {}};
+  std::vector<std::uint8_t> png;
+  if (asSeen) {
+    png = EncodeSeenPng(SeenPicture(frame, SeenWidth, SeenHeight).data(), SeenWidth, SeenHeight);
+  } else {
+    std::vector<std::uint8_t> textRgb(TextPixelWidth * TextPixelHeight * 3);
+    png = EncodeTickPng(frame, textRgb);
+  }
   std::string why = "out of memory";
   fs::path temporary;
   if (!png.empty() && MakeFolders(folder, false, why)) temporary = WriteTemporary(folder, png, why);
   fs::path saved;
   if (!temporary.empty()) {
-    saved = MoveToFreeName(temporary, folder, seed, frame.tick);
+    saved = MoveToFreeName(temporary, folder, seed, frame.tick, asSeen);
     if (saved.empty()) {
       why = std::strerror(errno);
       RemovePath(temporary);
     }
   }
   if (saved.empty())
-    return "quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why;
-  return "quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
-         std::to_string(seed) + " as " + TextOf(saved);
+    return {"quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why, {}};
+  return {"quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
+              std::to_string(seed) + " as " + TextOf(saved),
+          TextOf(saved.filename())};
 }

@@ -7,17 +7,58 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "host/live/first_start.h"
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
 #include "host/live/key_map.h"
 #include "host/live/live_backend.h"
 #include "host/live/screenshot.h"
+#include "host/live/signs.h"
 #include "machine/scan_codes.h"
 #include "machine/text_render.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the signs of a saved screenshot and of the host keys stay.
+constexpr std::chrono::seconds ShotNoteTime{2};
+constexpr std::chrono::seconds KeysHintTime{4};
+
+struct ControllerCloser {
+  void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
+using ControllerHandle = std::unique_ptr<SDL_GameController, ControllerCloser>;
+
+// SDL's game controllers for this window's life: those plugged in before and during it come as
+// events. Without them there is simply no gamepad.
+class Gamepads {
+ public:
+  Gamepads() : started_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}
+  ~Gamepads() {
+    open_.clear();
+    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  Gamepads(const Gamepads&) = delete;
+  Gamepads& operator=(const Gamepads&) = delete;
+
+  void Added(int device) {
+    if (SDL_GameController* c = SDL_GameControllerOpen(device)) open_.emplace_back(c);
+  }
+  void Removed(SDL_JoystickID id) {
+    std::erase_if(open_, [id](const ControllerHandle& c) {
+      return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) == id;
+    });
+  }
+
+ private:
+  bool started_;
+  std::vector<ControllerHandle> open_;
+};
 
 // The window's side: takes events, answers the program and shows the newest frame, keeping what
 // it took from the hand-over between showings.
@@ -29,7 +70,8 @@ class WindowThread {
   void Run() {
     for (;;) {
       std::chrono::milliseconds wait = window_.SwitchIfDue();
-      for (std::chrono::milliseconds next : {showWait_, window_.HideCursorIfDue()}) {
+      for (std::chrono::milliseconds next :
+           {showWait_, window_.HideCursorIfDue(), SignChangeWait()}) {
         if (next.count() > 0 && (wait.count() == 0 || next < wait)) wait = next;
       }
       SDL_Event event;
@@ -48,6 +90,10 @@ class WindowThread {
     switch (event.type) {
       case SDL_QUIT: RequestClose(); break;
       case SDL_KEYDOWN: Key(event.key); break;
+      case SDL_MOUSEBUTTONDOWN: Click(event.button); break;
+      case SDL_CONTROLLERDEVICEADDED: gamepads_.Added(event.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: gamepads_.Removed(event.cdevice.which); break;
+      case SDL_CONTROLLERBUTTONDOWN: Button(event.cbutton.button); break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -69,19 +115,39 @@ class WindowThread {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    switch (HostKeyOf(key.keysym.sym, key.keysym.mod)) {
-      case HostKey::FullscreenToggle:
-        if (!key.repeat) window_.ToggleWanted();
-        return;
-      case HostKey::Pause:
-        if (!key.repeat) Hold(!paused_);
-        return;
-      case HostKey::Screenshot:
-        if (!key.repeat) shotWanted_ = true;
-        return;
+    if (HostKey host = HostKeyOf(key.keysym.sym, key.keysym.mod); host != HostKey::None) {
+      if (!key.repeat) Do(host);
+      return;
+    }
+    Type(KeyCodes(key.keysym.sym, key.keysym.mod));
+  }
+
+  // A right-click holds and goes on, a double-click switches full screen, as media players do;
+  // the old PC had no mouse for the demo to read.
+  void Click(const SDL_MouseButtonEvent& click) {
+    if (click.button == SDL_BUTTON_RIGHT) Do(HostKey::Pause);
+    // A quick click after a double-click counts on: every second one switches.
+    if (click.button == SDL_BUTTON_LEFT && click.clicks % 2 == 0) Do(HostKey::FullscreenToggle);
+  }
+
+  void Button(Uint8 button) {
+    ButtonUse use = ButtonUseOf(button);
+    if (use.escape) Type({KeyCode::Escape});
+    Do(use.host);
+  }
+
+  void Do(HostKey host) {
+    switch (host) {
+      case HostKey::FullscreenToggle: window_.ToggleWanted(); break;
+      case HostKey::Pause: Hold(!paused_); break;
+      case HostKey::Screenshot: shotWanted_ = Shot::Exact; break;
+      case HostKey::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
       case HostKey::None: break;
     }
-    std::vector<std::uint8_t> codes = KeyCodes(key.keysym.sym, key.keysym.mod);
+  }
+
+  // A key's codes for the demo's buffer.
+  void Type(std::vector<std::uint8_t> codes) {
     if (codes.empty()) return;
     // While held only Esc counts: it goes on, and then reaches the demo as ever.
     if (paused_) {
@@ -113,15 +179,43 @@ class WindowThread {
     hostEventsWaiting = true;
   }
 
-  // The tick that is shown, as the capture tool writes it for that run.
+  // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
+  // sign names the file.
   void SaveShot() {
-    shotWanted_ = false;
+    bool asSeen = shotWanted_ == Shot::AsSeen;
+    shotWanted_ = Shot::None;
     if (taken_.generation == 0) return;
     LatchedFrame frame{latchedTick_, taken_.textMode, taken_.pixels.data(), &taken_.palette,
                        &taken_.text};
-    std::string said = SaveScreenshot(frame, latchedSeed_, ScreenshotFolder());
-    std::fprintf(stderr, "%s\n", said.c_str());
+    ScreenshotReport report = SaveScreenshot(frame, latchedSeed_, ScreenshotFolder(), asSeen);
+    std::fprintf(stderr, "%s\n", report.line.c_str());
     std::fflush(stderr);
+    shotNote_ = report.name.empty() ? "No screenshot: see the terminal" : "Saved " + report.name;
+    shotNoteUntil_ = Clock::now() + ShotNoteTime;
+  }
+
+  // "Paused" while held, a saved screenshot's note and the first start's keys while they last.
+  std::vector<std::string> SignLines(Clock::time_point now) const {
+    std::vector<std::string> lines;
+    if (paused_) lines.push_back("Paused");
+    if (now < shotNoteUntil_) lines.push_back(shotNote_);
+    if (now < keysHintUntil_) {
+      std::vector<std::string> keys = HostKeysHint();
+      lines.insert(lines.end(), keys.begin(), keys.end());
+    }
+    return lines;
+  }
+
+  // How long until a sign that lasts a while goes, if one is up.
+  std::chrono::milliseconds SignChangeWait() const {
+    auto now = Clock::now();
+    std::chrono::milliseconds wait{};
+    for (Clock::time_point until : {shotNoteUntil_, keysHintUntil_}) {
+      if (until <= now) continue;
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
+      if (wait.count() == 0 || left < wait) wait = left;
+    }
+    return wait;
   }
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
@@ -137,7 +231,7 @@ class WindowThread {
       latchedTick_ = handover->latchedTick;
       latchedSeed_ = handover->latchedSeed;
     }
-    if (shotWanted_) SaveShot();
+    if (shotWanted_ != Shot::None) SaveShot();
     if (ask == Handover::Ask::Open) {
       std::string failure = window_.Open();
       if (failure.empty()) {
@@ -154,7 +248,17 @@ class WindowThread {
     if (opening_ && window_.Shown()) {
       opening_ = false;
       Answer({});
+      // Once in the user's life, until the mark goes.
+      if (!keysHintDone_) {
+        keysHintDone_ = true;
+        std::filesystem::path mark = KeysShownMarkPath();
+        if (!KeysShown(mark)) {
+          keysHintUntil_ = Clock::now() + KeysHintTime;
+          MarkKeysShown(mark);
+        }
+      }
     }
+    window_.SetSign(SignLines(Clock::now()));
     showWait_ = {};
     bool unshown = taken_.generation != shown_;
     if (!window_.IsOpen() || !(unshown || window_.NeedsRedraw())) return true;
@@ -214,11 +318,16 @@ class WindowThread {
     imageValid_ = true;
   }
 
+  Gamepads gamepads_;
   HostWindow window_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
   bool minimised_ = false;
-  bool shotWanted_ = false;
+  enum class Shot { None, Exact, AsSeen } shotWanted_ = Shot::None;
+  std::string shotNote_;
+  Clock::time_point shotNoteUntil_{};
+  bool keysHintDone_ = false;
+  Clock::time_point keysHintUntil_{};
   // The last tick latched and its run's seed, for a screenshot's name.
   std::int64_t latchedTick_ = 0;
   std::uint64_t latchedSeed_ = 0;

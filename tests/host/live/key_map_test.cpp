@@ -49,6 +49,8 @@ TEST(KeyMap, TheHostsKeysAreThoseTheOldKeyboardCallDropped) {
       {{SDLK_PAUSE, KMOD_NONE, {}}, HostKey::Pause},
       {{SDLK_F12, KMOD_NONE, {}}, HostKey::Screenshot},
       {{SDLK_PRINTSCREEN, KMOD_NONE, {}}, HostKey::Screenshot},
+      {{SDLK_F12, KMOD_LSHIFT, {}}, HostKey::ScreenshotAsSeen},
+      {{SDLK_PRINTSCREEN, KMOD_RSHIFT, {}}, HostKey::ScreenshotAsSeen},
       {{SDLK_RETURN, KMOD_NONE, {13}}, HostKey::None},
       {{SDLK_ESCAPE, KMOD_LALT, {27}}, HostKey::None},
       {{SDLK_F10, KMOD_NONE, {0, 68}}, HostKey::None},

@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/live/scaler.h"
 #include "host/live/screenshot.h"
+#include "host/live/signs.h"
 #include "host/live/virtual_desktop.h"
 #include "host/live/window_state.h"
 #include "support/subprocess.h"
@@ -752,6 +754,138 @@ TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
   EXPECT_EQ(run.errors, "");
+}
+
+// The program's window, held or not: its inside as the screen shows it, RGB.
+struct WindowPicture {
+  int w = 0, h = 0;
+  std::string rgb;
+};
+WindowPicture PictureOf(const VirtualDesktop& desktop, const std::filesystem::path& scratch) {
+  WindowPicture picture;
+  std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone"});
+  std::string id = found.substr(0, found.find('\n'));
+  if (id.empty()) return picture;
+  std::string geometry = desktop.Tool({"xdotool", "getwindowgeometry", id});
+  if (std::size_t at = geometry.find("Geometry: "); at != std::string::npos) {
+    std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &picture.w, &picture.h);
+  }
+  std::filesystem::path file = scratch / "window.rgb";
+  desktop.Tool({"import", "-window", id, "-depth", "8", "rgb:" + file.string()});
+  picture.rgb = Slurp(file);
+  return picture;
+}
+
+// Whether the window shows the sign of these lines where the window draws it, pixel for pixel.
+bool ShowsSign(const WindowPicture& picture, const std::vector<std::string>& lines) {
+  int w = picture.w, h = picture.h;
+  if (picture.rgb.size() != static_cast<std::size_t>(w) * h * 3) return false;
+  SignImage sign = DrawSign(lines, Letterbox(w, h));
+  for (int y = 0; y < sign.at.h; ++y) {
+    for (int x = 0; x < sign.at.w; ++x) {
+      std::uint32_t want = sign.pixels[static_cast<std::size_t>(y) * sign.at.w + x];
+      const char* p =
+          &picture.rgb[3 * (static_cast<std::size_t>(sign.at.y + y) * w + sign.at.x + x)];
+      std::uint32_t got = std::uint32_t{static_cast<std::uint8_t>(p[0])} << 16 |
+                          std::uint32_t{static_cast<std::uint8_t>(p[1])} << 8 |
+                          static_cast<std::uint8_t>(p[2]);
+      if (got != want) return false;
+    }
+  }
+  return true;
+}
+
+// A right-click holds the demo and goes on, as the title says, and a double-click switches to
+// full screen and back; neither reaches the demo, which a signal still ends where it was.
+TEST(LiveMouse, ARightClickHoldsAndGoesOnAndADoubleClickSwitchesFullScreen) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  std::string held, going;
+  VirtualDesktop::Geometry full, back;
+  std::vector<std::string> shots;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    std::string id = found.substr(0, found.find('\n'));
+    desktop.Tool({"xdotool", "mousemove", "--window", id, "640", "480"});
+    Wait(milliseconds(500));
+    desktop.Tool({"xdotool", "click", "3"});
+    Wait(milliseconds(300));
+    held = desktop.Tool({"xdotool", "getwindowname", id});
+    // Held: two shots a second apart name one tick.
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+    shots = Shots(home.path / "Quimbarone");
+    desktop.Tool({"xdotool", "click", "3"});
+    Wait(milliseconds(300));
+    going = desktop.Tool({"xdotool", "getwindowname", id});
+    desktop.Tool({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"});
+    full = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+    Wait(milliseconds(400));
+    desktop.Tool({"xdotool", "click", "--repeat", "2", "--delay", "60", "1"});
+    back = desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1280, 960); });
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM) << "the demo played on to the signal";
+  EXPECT_EQ(held, "Quimbarone (paused)\n");
+  EXPECT_EQ(going, "Quimbarone\n");
+  ASSERT_EQ(shots.size(), 2u) << run.errors;
+  EXPECT_EQ(TickOf(shots[0]), TickOf(shots[1])) << "held";
+  EXPECT_TRUE(ShownAt(full, 1920, 1080)) << Describe(full);
+  EXPECT_TRUE(ShownAt(back, 1280, 960)) << Describe(back);
+}
+
+// Held in full screen, the window shows "Paused" over the picture; the shot taken then is still
+// the capture's file of its tick, without the sign.
+TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  // Not a first start, so that the keys' sign is not up.
+  std::filesystem::create_directories(home.path / "state" / "quimbarone");
+  std::ofstream(home.path / "state" / "quimbarone" / "keys-shown") << "";
+  WindowPicture before, held;
+  DemoRun run = StartDemo({"--fullscreen", "--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+    Wait(milliseconds(1000));
+    before = PictureOf(desktop, home.path);
+    desktop.Tool({"xdotool", "click", "3"});
+    Wait(milliseconds(500));
+    held = PictureOf(desktop, home.path);
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(held.w, 1920);
+  EXPECT_FALSE(ShowsSign(before, {"Paused"}));
+  EXPECT_TRUE(ShowsSign(held, {"Paused"})) << "the sign over the held picture";
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  EXPECT_TRUE(Slurp(home.path / "Quimbarone" / shots[0]) == CapturedFrame(TickOf(shots[0])))
+      << shots[0] << " is not the capture's file";
+}
+
+// The first start shows the host keys, in full screen as in a window; the next start, whatever
+// its options, does not.
+TEST(LiveSigns, AFirstStartShowsTheHostKeysAndTheNextDoesNot) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  auto startShows = [&](const std::vector<std::string>& args) {
+    WindowPicture picture;
+    DemoRun run = StartDemo(args, OnDesktop(desktop, home.path), [&] {
+      AwaitWindow(desktop);
+      Wait(milliseconds(500));
+      picture = PictureOf(desktop, home.path);
+    });
+    EXPECT_EQ(run.errors, "");
+    return ShowsSign(picture, HostKeysHint());
+  };
+  EXPECT_TRUE(startShows({"--fullscreen", "s"}));
+  EXPECT_TRUE(std::filesystem::exists(home.path / "state" / "quimbarone" / "keys-shown"));
+  EXPECT_FALSE(startShows({"s"}));
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ TEST(Screenshot, TheNameCarriesTheSeedAndTheTickAndACopysNumber) {
   EXPECT_EQ(ScreenshotName(3, 700, 2), "quimbarone-seed3-tick000700-2.png");
   EXPECT_EQ(ScreenshotName(18446744073709551615u, 1234567, 12),
             "quimbarone-seed18446744073709551615-tick1234567-12.png");
+  EXPECT_EQ(ScreenshotName(3, 1795, 1, true), "quimbarone-seed3-tick001795-view.png");
+  EXPECT_EQ(ScreenshotName(3, 1795, 2, true), "quimbarone-seed3-tick001795-view-2.png");
 }
 
 TEST(Screenshot, GoesToTheNamedPicturesFolderElsePicturesElseHome) {
@@ -53,7 +55,7 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   LatchedFrame frame{700, false, pixels.data(), &palette, &text};
   std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data(), palette);
 
-  std::string said = SaveScreenshot(frame, 3, folder);
+  std::string said = SaveScreenshot(frame, 3, folder).line;
   fs::path first = folder / "quimbarone-seed3-tick000700.png";
   EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " + first.string());
   EXPECT_EQ(ReadText(first), std::string(png.begin(), png.end()));
@@ -61,7 +63,7 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   fs::path outside = top.path / "outside";
   std::ofstream(outside) << "mine";
   fs::create_symlink(outside, folder / "quimbarone-seed3-tick000700-2.png");
-  said = SaveScreenshot(frame, 3, folder);
+  said = SaveScreenshot(frame, 3, folder).line;
   EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " +
                       (folder / "quimbarone-seed3-tick000700-3.png").string());
   EXPECT_EQ(ReadText(outside), "mine");
@@ -74,7 +76,9 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
 
   // Where the folder cannot be: one line that says why, and nothing written.
   std::ofstream(top.path / "file") << "x";
-  said = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
+  ScreenshotReport failed = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
+  said = failed.line;
+  EXPECT_EQ(failed.name, "");
   EXPECT_EQ(said.rfind("quimbarone: cannot save a screenshot in ", 0), 0u) << said;
   EXPECT_EQ(said.find('\n'), std::string::npos);
 }
@@ -98,7 +102,7 @@ TEST(Screenshot, ALinkToNothingOnTheWayIsSaidToBeOne) {
             top.path / "gone"},
            {top.path / "Elsewhere" / "Quimbarone", top.path / "Elsewhere", top.path / "away"},
        }) {
-    EXPECT_EQ(SaveScreenshot(frame, 3, c.folder),
+    EXPECT_EQ(SaveScreenshot(frame, 3, c.folder).line,
               "quimbarone: cannot save a screenshot in " + c.folder.string() + ": " +
                   c.link.string() + " is a link to " + c.target.string() + ", which is not there");
     EXPECT_FALSE(fs::exists(c.target)) << "nothing made through the link";

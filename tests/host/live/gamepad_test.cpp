@@ -1,0 +1,136 @@
+// A gamepad on the live window, through SDL's game-controller names, as SDL's virtual joystick
+// presents one in this process: Start holds, B is Esc, Back switches full screen, Y saves a
+// screenshot, and no other button reaches the demo, whether the pad was plugged in before the
+// window or while it is up.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "host/live/display_probe.h"
+#include "host/live/live_backend.h"
+#include "host/live/window_state.h"
+#include "image/png.h"
+#include "machine/keyboard.h"
+#include "machine/text_render.h"
+#include "support/subprocess.h"
+
+namespace {
+
+// A pad with every button and axis SDL names, in SDL's order.
+SDL_Joystick* PlugInPad() {
+  SDL_VirtualJoystickDesc pad{};
+  pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+  pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  pad.name = "Quimbarone test pad";
+  int device = SDL_JoystickAttachVirtualEx(&pad);
+  return device < 0 ? nullptr : SDL_JoystickOpen(device);
+}
+
+TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCounts) {
+  TempDirectory home;
+  setenv("HOME", home.path.c_str(), 1);
+  setenv("XDG_STATE_HOME", (home.path / "state").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The offscreen window never has the keyboard's focus, without which SDL drops pad events.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_EQ(ProbeDisplay(), "");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_Joystick* before = PlugInPad();
+  ASSERT_NE(before, nullptr) << SDL_GetError();
+
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 5);
+  Palette palette = DefaultPalette();
+  TextScreen text{};
+  std::vector<std::uint8_t> keys;
+  bool heldStill = false, goesOnAfterB = false, goesOnAfterTheRest = false;
+  std::string opened = "not run";
+
+  LiveOptions options;
+  options.seed = 7;
+  int status = RunLive(options, [&](Backend& backend) {
+    backend.Seed();
+    opened = backend.OpenWindow();
+    if (!opened.empty()) return 1;
+    backend.Latch({5, false, pixels.data(), &palette, &text});
+    // The window's thread reads the pad at its next look; the program takes what it sent.
+    auto settle = [&] {
+      auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+      while (std::chrono::steady_clock::now() < end) {
+        backend.Pump();
+        while (KeyWaiting()) keys.push_back(ReadKey());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    auto press = [&](SDL_Joystick* pad, int button) {
+      SDL_JoystickSetVirtualButton(pad, button, SDL_PRESSED);
+      settle();
+      SDL_JoystickSetVirtualButton(pad, button, SDL_RELEASED);
+      settle();
+    };
+    auto runs = [&] {
+      std::int64_t then = backend.Now();
+      settle();
+      return backend.Now() > then;
+    };
+    press(before, SDL_CONTROLLER_BUTTON_START);
+    heldStill = !runs();
+    SDL_Joystick* during = PlugInPad();
+    if (!during) return 1;
+    settle();
+    // As Esc does while held: the demo goes on, and gets the key.
+    press(during, SDL_CONTROLLER_BUTTON_B);
+    goesOnAfterB = runs();
+    press(during, SDL_CONTROLLER_BUTTON_BACK);
+    press(during, SDL_CONTROLLER_BUTTON_Y);
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+      if (button == SDL_CONTROLLER_BUTTON_START || button == SDL_CONTROLLER_BUTTON_B ||
+          button == SDL_CONTROLLER_BUTTON_BACK || button == SDL_CONTROLLER_BUTTON_Y) {
+        continue;
+      }
+      SDL_JoystickSetVirtualButton(during, button, SDL_PRESSED);
+      settle();
+      SDL_JoystickSetVirtualButton(during, button, SDL_RELEASED);
+    }
+    settle();
+    goesOnAfterTheRest = runs();
+    backend.CloseWindow();
+    SDL_JoystickClose(during);
+    return 0;
+  });
+  SDL_JoystickClose(before);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  ASSERT_EQ(opened, "");
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(heldStill) << "Start holds the clock";
+  EXPECT_TRUE(goesOnAfterB) << "B goes on";
+  EXPECT_TRUE(goesOnAfterTheRest) << "no other button holds";
+  EXPECT_EQ(keys, std::vector<std::uint8_t>{27}) << "only B reaches the demo, as Esc";
+  // Back switched once: the window was left full screen.
+  std::optional<WindowState> left = LoadWindowState(WindowStatePath());
+  ASSERT_TRUE(left);
+  EXPECT_TRUE(left->fullscreen);
+  // Y saved the frame shown, once.
+  std::filesystem::path folder = home.path / "Quimbarone";
+  std::vector<std::filesystem::path> shots;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+    shots.push_back(entry.path());
+  }
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].filename(), "quimbarone-seed7-tick000005.png");
+  std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data(), palette);
+  EXPECT_EQ(ReadText(shots[0]), std::string(png.begin(), png.end()));
+}
+
+}  // namespace
