@@ -24,6 +24,11 @@ const char* const HostUsage =
     "  Pause              hold the picture and the music; Pause again or Esc goes on\n"
     "  F12, Print Screen  save the frame shown as a PNG, named by the seed and the\n"
     "                     tick, in the Quimbarone folder of the pictures folder\n"
+    "  Shift+F12          save the tick as seen: 4:3 at 1280x960, named ...-view.png\n"
+    "  double-click       switch full screen\n"
+    "  right-click        hold the picture and the music, and go on\n"
+    "  gamepad            Start holds, B is Esc, Back switches full screen, Y saves\n"
+    "                     the frame shown; no other button reaches the demo\n"
     "The window's size and full-screen state are remembered for the next start.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the\n"
     "current directory and deletes it again at once.\n";

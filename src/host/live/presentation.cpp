@@ -69,7 +69,10 @@ class RendererPresentation : public Presentation {
     SDL_RenderPresent(r);
   }
 
-  void Resized() override { prescaled_.reset(); }
+  void Resized() override {
+    prescaled_.reset();
+    sign_.reset();
+  }
   bool InStepWithDisplay() const override { return vsync_; }
 
  private:

@@ -35,13 +35,16 @@ fs::path MoveToFreeName(const fs::path& temporary, const fs::path& folder, std::
 }  // namespace
 
 std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy, bool asSeen) {
-  char name[96];
-  std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld%s",
-                static_cast<unsigned long long>(seed), static_cast<long long>(tick),
-                asSeen ? "-view" : "");
-  std::string text = name;
-  if (copy > 1) text += "-" + std::to_string(copy);
-  return text + ".png";
+  char name[112];
+  const char* seen = asSeen ? "-view" : "";
+  if (copy > 1) {
+    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld%s-%d.png",
+                  static_cast<unsigned long long>(seed), static_cast<long long>(tick), seen, copy);
+  } else {
+    std::snprintf(name, sizeof name, "quimbarone-seed%llu-tick%06lld%s.png",
+                  static_cast<unsigned long long>(seed), static_cast<long long>(tick), seen);
+  }
+  return name;
 }
 
 fs::path ScreenshotFolder() {
@@ -52,7 +55,10 @@ fs::path ScreenshotFolder() {
 
 ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
                                 const fs::path& folder, bool asSeen) {
-  if (folder.empty()) return {"quimbarone: no screenshot: HOME is not set to a folder", {}};
+  if (folder.empty()) {
+    return {"quimbarone: no screenshot: HOME is not set to a folder",
+            "No screenshot: HOME is not set to a folder"};
+  }
   std::vector<std::uint8_t> png;
   if (asSeen) {
     png = EncodeSeenPng(SeenPicture(frame, SeenWidth, SeenHeight).data(), SeenWidth, SeenHeight);
@@ -71,9 +77,11 @@ ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
       RemovePath(temporary);
     }
   }
-  if (saved.empty())
-    return {"quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why, {}};
+  if (saved.empty()) {
+    return {"quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why,
+            "No screenshot: " + why};
+  }
   return {"quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
               std::to_string(seed) + " as " + TextOf(saved),
-          TextOf(saved.filename())};
+          "Saved " + TextOf(saved.filename())};
 }

@@ -19,10 +19,10 @@ std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy, bool
 std::filesystem::path ScreenshotFolder();
 
 // What a save did: the line for stderr that says where it went, or why it did not, and the
-// file's name when it went somewhere.
+// window's note of it, which names the file.
 struct ScreenshotReport {
   std::string line;
-  std::string name;
+  std::string note;
 };
 
 // Writes frame into folder, made if need be, never over a file that is there.

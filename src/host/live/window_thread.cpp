@@ -190,7 +190,7 @@ class WindowThread {
     ScreenshotReport report = SaveScreenshot(frame, latchedSeed_, ScreenshotFolder(), asSeen);
     std::fprintf(stderr, "%s\n", report.line.c_str());
     std::fflush(stderr);
-    shotNote_ = report.name.empty() ? "No screenshot: see the terminal" : "Saved " + report.name;
+    shotNote_ = report.note;
     shotNoteUntil_ = Clock::now() + ShotNoteTime;
   }
 

@@ -549,6 +549,45 @@ TEST(LiveHostKeys, AShotOfTheContactScreenIsTheCapturesTextFrame) {
             CapturedFrame(tick, {"--key", "27@" + std::to_string(tick - 40)}));
 }
 
+// A video's or a picture's frames as ffmpeg decodes them, RGB.
+std::string DecodedRgb(const std::filesystem::path& file) {
+  ProcessResult decoded = RunProcess(
+      {"ffmpeg", "-v", "error", "-i", file.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+      "/");
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return decoded.out;
+}
+
+// Shift+F12 saves the tick as seen: the very picture that quimbarone-capture --size 1280x960
+// puts in its video for that tick. It is taken while the first start's keys are up, which it
+// never holds.
+TEST(LiveHostKeys, AShotAsSeenIsTheCapturesVideoFrameOfItsTickWithoutTheSigns) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "shift+F12"});
+    Wait(milliseconds(500));
+  });
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  std::int64_t tick = TickOf(shots[0]);
+  EXPECT_EQ(shots[0], ScreenshotName(3, tick, 1, true));
+  TempDirectory out;
+  std::string ticks = std::to_string(tick) + "-" + std::to_string(tick);
+  ProcessResult capture =
+      RunProcess({CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", ticks, "--no-frames", "--size",
+                  "1280x960", "--video", (out.path / "seen.mkv").string(),
+                  (out.path / "capture").string(), "--", "s"},
+                 out.path);
+  ASSERT_EQ(capture.status, 0) << capture.err;
+  std::string seen = DecodedRgb(home.path / "Quimbarone" / shots[0]);
+  EXPECT_EQ(seen.size(), 1280u * 960 * 3);
+  EXPECT_TRUE(seen == DecodedRgb(out.path / "seen.mkv")) << "not the capture's frame";
+}
+
 // The window comes back as it was left: its size, and full screen with the size it returns to;
 // --window sets the size for one run, and a state file that is not ours is ignored and replaced.
 TEST(LiveWindow, ComesBackAsItWasLeftAndIgnoresAStateFileThatIsNotOurs) {

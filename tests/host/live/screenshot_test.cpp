@@ -55,9 +55,11 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   LatchedFrame frame{700, false, pixels.data(), &palette, &text};
   std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data(), palette);
 
-  std::string said = SaveScreenshot(frame, 3, folder).line;
+  ScreenshotReport saved = SaveScreenshot(frame, 3, folder);
+  std::string said = saved.line;
   fs::path first = folder / "quimbarone-seed3-tick000700.png";
   EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " + first.string());
+  EXPECT_EQ(saved.note, "Saved quimbarone-seed3-tick000700.png");
   EXPECT_EQ(ReadText(first), std::string(png.begin(), png.end()));
   // A link where the next name would go, pointing out of the folder: it stays as it is.
   fs::path outside = top.path / "outside";
@@ -78,7 +80,7 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   std::ofstream(top.path / "file") << "x";
   ScreenshotReport failed = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
   said = failed.line;
-  EXPECT_EQ(failed.name, "");
+  EXPECT_EQ(failed.note.rfind("No screenshot: ", 0), 0u) << failed.note;
   EXPECT_EQ(said.rfind("quimbarone: cannot save a screenshot in ", 0), 0u) << said;
   EXPECT_EQ(said.find('\n'), std::string::npos);
 }
