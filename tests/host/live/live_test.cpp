@@ -559,15 +559,18 @@ std::string DecodedRgb(const std::filesystem::path& file) {
 }
 
 // Shift+F12 saves the tick as seen: the very picture that quimbarone-capture --size 1280x960
-// puts in its video for that tick. It is taken while the first start's keys are up, which it
-// never holds.
+// puts in its video for that tick. It is taken on the contact screen (the same whenever Esc
+// came) while held on a first start, with the signs up, which it never holds.
 TEST(LiveHostKeys, AShotAsSeenIsTheCapturesVideoFrameOfItsTickWithoutTheSigns) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
   TempDirectory home;
   DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
     AwaitWindow(desktop);
+    desktop.Tool({"xdotool", "key", "Escape"});
     Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "Pause"});
+    Wait(milliseconds(300));
     desktop.Tool({"xdotool", "key", "shift+F12"});
     Wait(milliseconds(500));
   });
@@ -577,11 +580,11 @@ TEST(LiveHostKeys, AShotAsSeenIsTheCapturesVideoFrameOfItsTickWithoutTheSigns) {
   EXPECT_EQ(shots[0], ScreenshotName(3, tick, 1, true));
   TempDirectory out;
   std::string ticks = std::to_string(tick) + "-" + std::to_string(tick);
-  ProcessResult capture =
-      RunProcess({CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", ticks, "--no-frames", "--size",
-                  "1280x960", "--video", (out.path / "seen.mkv").string(),
-                  (out.path / "capture").string(), "--", "s"},
-                 out.path);
+  ProcessResult capture = RunProcess(
+      {CAPTURE_TOOL, "--quiet", "--seed", "3", "--key", "27@" + std::to_string(tick - 40),
+       "--ticks", ticks, "--no-frames", "--size", "1280x960", "--video",
+       (out.path / "seen.mkv").string(), (out.path / "capture").string(), "--", "s"},
+      out.path);
   ASSERT_EQ(capture.status, 0) << capture.err;
   std::string seen = DecodedRgb(home.path / "Quimbarone" / shots[0]);
   EXPECT_EQ(seen.size(), 1280u * 960 * 3);
@@ -876,8 +879,10 @@ TEST(LiveMouse, ARightClickHoldsAndGoesOnAndADoubleClickSwitchesFullScreen) {
   EXPECT_TRUE(ShownAt(back, 1280, 960)) << Describe(back);
 }
 
-// Held in full screen, the window shows "Paused" over the picture; the shot taken then is still
-// the capture's file of its tick, without the sign.
+// Held in full screen, the window shows "Paused" over the picture, and then over the contact
+// screen; the shot taken there is still the capture's file of its tick, without the sign. (The
+// contact screen is the same whenever Esc came, where a moving scene on a busy host may be drawn
+// a tick late.)
 TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
@@ -885,7 +890,7 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
   // Not a first start, so that the keys' sign is not up.
   std::filesystem::create_directories(home.path / "state" / "quimbarone");
   std::ofstream(home.path / "state" / "quimbarone" / "keys-shown") << "";
-  WindowPicture before, held;
+  WindowPicture before, held, heldText;
   DemoRun run = StartDemo({"--fullscreen", "--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
     desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
     Wait(milliseconds(1000));
@@ -893,16 +898,25 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
     desktop.Tool({"xdotool", "click", "3"});
     Wait(milliseconds(500));
     held = PictureOf(desktop, home.path);
+    desktop.Tool({"xdotool", "click", "3"});
+    desktop.Tool({"xdotool", "key", "Escape"});
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "click", "3"});
+    Wait(milliseconds(500));
+    heldText = PictureOf(desktop, home.path);
     desktop.Tool({"xdotool", "key", "F12"});
     Wait(milliseconds(300));
   });
-  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(run.status, 128 + SIGTERM) << "held on the contact screen";
   EXPECT_EQ(held.w, 1920);
   EXPECT_FALSE(ShowsSign(before, {"Paused"}));
   EXPECT_TRUE(ShowsSign(held, {"Paused"})) << "the sign over the held picture";
+  EXPECT_TRUE(ShowsSign(heldText, {"Paused"})) << "the sign over the held contact screen";
   std::vector<std::string> shots = Shots(home.path / "Quimbarone");
   ASSERT_EQ(shots.size(), 1u) << run.errors;
-  EXPECT_TRUE(Slurp(home.path / "Quimbarone" / shots[0]) == CapturedFrame(TickOf(shots[0])))
+  std::int64_t tick = TickOf(shots[0]);
+  EXPECT_TRUE(Slurp(home.path / "Quimbarone" / shots[0]) ==
+              CapturedFrame(tick, {"--key", "27@" + std::to_string(tick - 40)}))
       << shots[0] << " is not the capture's file";
 }
 
