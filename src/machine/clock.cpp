@@ -36,7 +36,9 @@ void LatchUpTo(std::int64_t present) {
 // never reads more than has passed.
 std::int64_t WorkSinceWait() {
   Backend& backend = CurrentBackend();
-  return std::min(backend.Now() - returnedAt, backend.ProgramTime() - workedAt);
+  std::int64_t passed = backend.Now() - returnedAt;
+  if (passed <= TickNanoseconds(1)) return passed;  // too short to matter: no need to ask
+  return std::min(passed, backend.ProgramTime() - workedAt);
 }
 
 // Work that takes longer than a tick runs late, as on a slow PC; shorter work moves nothing.

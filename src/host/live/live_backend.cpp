@@ -69,13 +69,16 @@ class LiveBackend : public Backend {
 
   std::int64_t Now() override {
     auto now = std::chrono::steady_clock::now();
-    Look look{now, now, ThreadProcessorTime(), SoundPulled()};
-    // Since its last look the program napped to quietUntil, then worked.
-    auto worked = std::chrono::nanoseconds(look.work - look_.work);
-    std::optional<std::chrono::nanoseconds> pulled;
-    if (look.pulled && look_.pulled) pulled = *look.pulled - *look_.pulled;
-    clock_.Looked(look_.at, look_.quietUntil + worked, now, pulled);
-    look_ = look;
+    // Only a look later than the nap's end by more than a stall could be one: the program's own
+    // work since then tells.
+    if (now - look_.quietUntil > PausedClock::StallLimit) {
+      Look look{now, now, ThreadProcessorTime(), SoundPulled()};
+      auto worked = std::chrono::nanoseconds(look.work - look_.work);
+      std::optional<std::chrono::nanoseconds> pulled;
+      if (look.pulled && look_.pulled) pulled = *look.pulled - *look_.pulled;
+      clock_.Looked(look_.at, look_.quietUntil + worked, now, pulled);
+      look_ = look;
+    }
     return clock_.Nanoseconds(now);
   }
 
@@ -93,7 +96,8 @@ class LiveBackend : public Backend {
         // holds the clock the deadline does not come nearer, so the clock looks after every nap:
         // a signal that came between two naps ends the run too.
         std::int64_t nap = std::min<std::int64_t>(left - margin, 20'000'000);
-        look_.quietUntil = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nap);
+        auto now = std::chrono::steady_clock::now();
+        look_ = {now, now + std::chrono::nanoseconds(nap), ThreadProcessorTime(), SoundPulled()};
         if (!Nap(nap) || clock_.Held()) return;
       } else {
         std::this_thread::yield();
@@ -166,8 +170,9 @@ class LiveBackend : public Backend {
   const LiveOptions& options_;
   std::uint64_t seed_ = 0;
   PausedClock clock_;
-  // The last look at the clock: when, when the nap after it was to end, the program's processor
-  // time and the music pulled by then (none without a device playing). A stall shows against it.
+  // The last nap's start (or the last look at a stall): when, when the nap was to end, the
+  // program's processor time and the music pulled by then (none without a device playing). A
+  // stall shows against it.
   struct Look {
     std::chrono::steady_clock::time_point at, quietUntil;
     std::int64_t work = 0;

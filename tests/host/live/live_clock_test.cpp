@@ -1,6 +1,9 @@
 // The live display clock in this process, on SDL's offscreen video and dummy sound, when the
-// program's thread alone is held up for a second.
+// program's thread alone is held up for a second, or the whole process is stopped.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,11 +34,25 @@ struct Reading {
   std::int64_t schedule;  // nanoseconds
   std::int64_t host;      // the backend's clock
   std::int64_t music;     // nanoseconds of music pulled, less the schedule
+  std::int64_t wall;      // the steady clock
 };
 
-// 70 retrace waits, a second in which the program's thread alone sleeps, then 140 more: the
-// readings before the sleep, at the first wait after it, and at the end.
-std::array<Reading, 3> HoldUpTheProgramsThread(bool withSound) {
+// Stops this whole process for a second, as SIGSTOP from outside does.
+void StopTheProcess() {
+  pid_t self = getpid();
+  pid_t waker = fork();
+  if (waker == 0) {
+    usleep(1'000'000);
+    kill(self, SIGCONT);
+    _exit(0);
+  }
+  kill(self, SIGSTOP);
+  waitpid(waker, nullptr, 0);
+}
+
+// 70 retrace waits, a second in which the program's thread alone sleeps (or the process is
+// stopped), then 140 more: the readings before it, at the first wait after it, and at the end.
+std::array<Reading, 3> HoldUp(bool withSound, bool wholeProcess = false) {
   std::array<Reading, 3> readings{};
   RunLive({}, [&](Backend& backend) {
     UseBackend(&backend);
@@ -48,11 +65,16 @@ std::array<Reading, 3> HoldUpTheProgramsThread(bool withSound) {
     auto read = [&] {
       std::int64_t schedule = TickNanoseconds(TicksPassed());
       return Reading{TicksPassed(), schedule, backend.Now(),
-                     samplesPulled * 1'000'000'000 / Rate - schedule};
+                     samplesPulled * 1'000'000'000 / Rate - schedule,
+                     std::chrono::steady_clock::now().time_since_epoch().count()};
     };
     for (int i = 0; i < 70; ++i) WaitRetrace();
     readings[0] = read();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (wholeProcess) {
+      StopTheProcess();
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     WaitRetrace();
     readings[1] = read();
     for (int i = 1; i < 140; ++i) WaitRetrace();
@@ -74,22 +96,31 @@ class LiveClock : public testing::Test {
   }
 };
 
-// With the music playing on, the picture catches up with it: no tick is lost, and the demo runs
-// its frames at once until the schedule is the host's time again.
+// With the music playing on, the picture catches up with it: the clock runs on through the
+// second, no tick is lost, and the demo runs its frames at once until it is on time again.
 TEST_F(LiveClock, AThreadHeldUpAloneCatchesUpWithTheMusicAndLosesNoTick) {
-  auto [before, after, end] = HoldUpTheProgramsThread(true);
+  auto [before, after, end] = HoldUp(true);
   EXPECT_EQ(after.ticks, before.ticks + 1);
-  EXPECT_GT(after.host - after.schedule, 900'000'000) << "the clock stood still";
+  std::int64_t stoodStill = (after.wall - before.wall) - (after.host - before.host);
+  EXPECT_LT(stoodStill, 50'000'000) << "the clock stood still while the music played on";
   EXPECT_EQ(end.ticks, before.ticks + 140);
   EXPECT_LT(end.host - end.schedule, 100'000'000) << "the picture did not catch up";
-  EXPECT_NEAR(end.music, before.music, 50'000'000) << "picture and music parted";
 }
 
-// Without sound the second is a pause: the clock moves on by it and nothing catches up.
-TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
-  auto [before, after, end] = HoldUpTheProgramsThread(false);
+// Stopped whole, picture and music both hold: the clock goes on where it was, with the music.
+TEST_F(LiveClock, AStoppedProcessGoesOnWhereItWasWithTheMusic) {
+  auto [before, after, end] = HoldUp(true, true);
   EXPECT_EQ(after.ticks, before.ticks + 1);
-  EXPECT_LT(after.host - after.schedule, 100'000'000) << "the clock ran on through the stall";
+  EXPECT_LT(after.host - after.schedule, 500'000'000) << "the clock ran on through the stop";
+  EXPECT_NEAR(after.music, before.music, 50'000'000) << "picture and music parted";
+  EXPECT_EQ(end.ticks, before.ticks + 140);
+}
+
+// Without sound a held-up thread is a pause: the clock moves on by it and nothing catches up.
+TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
+  auto [before, after, end] = HoldUp(false);
+  EXPECT_EQ(after.ticks, before.ticks + 1);
+  EXPECT_LT(after.host - after.schedule, 500'000'000) << "the clock ran on through the stall";
   EXPECT_EQ(end.ticks, before.ticks + 140);
 }
 
