@@ -116,7 +116,11 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize siz
   }
   for (std::string& a : CodecArguments(container_)) args.push_back(std::move(a));
   args.insert(args.end(), {"-aspect", "4:3"});
-  if (soundRate > 0) args.insert(args.end(), {"-ar", "48000"});
+  // FLAC keeps the mixer's own rate, so that the sound decodes to audio.wav's samples; the lossy
+  // codecs take 48 kHz, which every player plays.
+  if (soundRate > 0 && container_ != Container::Matroska) {
+    args.insert(args.end(), {"-ar", "48000"});
+  }
   // The fps filter keeps the length: the last frame lasts to the end of its tick.
   if (fps > 0) args.insert(args.end(), {"-vf", "fps=" + std::to_string(fps)});
   // "file:" keeps ffmpeg from taking the name for a protocol; the temporary name keeps the

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "machine/clock.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -170,7 +172,7 @@ TEST(CaptureVideo, ASizeForUploadKeepsEveryFrameAndThePicture4To3BetweenBlackBar
   }
 }
 
-TEST(CaptureVideo, MkvGraphicsFramesDecodeToTheLatchedPixels) {
+TEST(CaptureVideo, MkvDecodesToTheLatchedPixelsAndAudioWavsSamples) {
   TempDirectory out;
   fs::path video = out.path / "demo.mkv";
   ProcessResult run = Capture(out, {"--ticks", "580-600", "--video", video.string()});
@@ -180,6 +182,20 @@ TEST(CaptureVideo, MkvGraphicsFramesDecodeToTheLatchedPixels) {
             std::string::npos)
       << probe;
   EXPECT_NE(probe.find("codec_name=flac|codec_type=audio"), std::string::npos) << probe;
+  // The sound of the same ticks, sample for sample at the mixer's rate.
+  Wav wav = ReadWav(out.path / "capture" / "audio.wav");
+  EXPECT_EQ(Field(probe, "audio", "sample_rate"), wav.rate) << probe;
+  ProcessResult sound = RunProcess(
+      {"ffmpeg", "-v", "error", "-i", video.string(), "-map", "0:a", "-f", "s16le", "-"}, "/");
+  ASSERT_EQ(sound.status, 0) << sound.err;
+  auto first = static_cast<std::size_t>(TickSample(580, wav.rate));
+  auto end = static_cast<std::size_t>(TickSample(601, wav.rate));
+  ASSERT_LE(end, wav.samples.size());
+  std::vector<std::int16_t> decoded(sound.out.size() / 2);
+  std::memcpy(decoded.data(), sound.out.data(), decoded.size() * 2);
+  EXPECT_TRUE(decoded ==
+              std::vector<std::int16_t>(wav.samples.begin() + first, wav.samples.begin() + end))
+      << decoded.size() << " samples decoded of " << end - first;
   std::string frames = DecodeRgb(video);
   std::size_t frameBytes = 1600 * 1200 * 3;
   ASSERT_EQ(frames.size(), 21 * frameBytes);
