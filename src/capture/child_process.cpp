@@ -49,6 +49,8 @@ ChildProcess::Sent ChildProcess::Send(Subprocess::Input input, const void* data,
   std::span<const std::uint8_t> left(static_cast<const std::uint8_t*>(data), size);
   auto taken = std::chrono::steady_clock::now();
   while (!left.empty()) {
+    // Once stopped, what is still to send is not waited for at all.
+    if (stop()) return Sent::Stopped;
     // A tenth of a second at most: often enough to see a signal promptly.
     std::int64_t sent = process_.Write(input, left, std::chrono::milliseconds(100));
     if (sent < 0) return Sent::Gone;
@@ -57,10 +59,16 @@ ChildProcess::Sent ChildProcess::Send(Subprocess::Input input, const void* data,
       taken = std::chrono::steady_clock::now();
       continue;
     }
-    if (stop()) return Sent::Stopped;
-    if (std::chrono::steady_clock::now() - taken >= patience) return Sent::Stalled;
+    auto waited = std::chrono::steady_clock::now() - taken;
+    if (waited >= patience) return Sent::Stalled;
+    if (waited >= PatienceOnceSaid && Said()) return Sent::Failed;
   }
   return Sent::All;
+}
+
+bool ChildProcess::Said() {
+  std::lock_guard hold(lock_);
+  return !LastLine(messages_).empty();
 }
 
 bool ChildProcess::Exited(Subprocess::End& end) {
@@ -77,9 +85,11 @@ std::string ChildProcess::LastMessage() {
 }
 
 void ChildProcess::Kill() {
-  process_.Kill();
-  // Its standard error has closed with it.
-  if (reader_.joinable()) reader_.join();
+  // Its inputs end first, so that nothing it started is left waiting on them with its standard
+  // error open.
   process_.CloseInput(Subprocess::Standard);
   process_.CloseInput(Subprocess::Second);
+  process_.Kill();
+  // Its standard error has closed with it and all it started.
+  if (reader_.joinable()) reader_.join();
 }

@@ -48,7 +48,6 @@ std::vector<std::string> CodecArguments(Container container) {
   return args;
 }
 
-// Whether ffmpeg wrote to the file between the two looks at it.
 }  // namespace
 
 std::optional<Container> ContainerOf(const std::filesystem::path& file) {
@@ -88,12 +87,14 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize siz
   std::string rate =
       std::to_string(TickPeriodDenominator) + "/" + std::to_string(TickPeriodNumerator);
   // Both inputs say what they hold, so ffmpeg need not look ahead in them: it would wait on one
-  // for what comes only after the other has been read.
+  // for what comes only after the other has been read. At this level it reports only errors, and
+  // -xerror makes it stop on each: whatever it says, a full disk say, it has failed.
   std::vector<std::string> args{"ffmpeg",
                                 "-nostdin",
                                 "-hide_banner",
                                 "-loglevel",
                                 "error",
+                                "-xerror",
                                 "-y",
                                 "-probesize",
                                 "32",
@@ -143,7 +144,8 @@ std::string VideoEncoder::Send(Subprocess::Input input, const void* data, std::s
     case ChildProcess::Sent::Stalled:
       return Failed("ffmpeg took no " + std::string(what) + " for " +
                     std::to_string(FfmpegPatience.count()) + " s");
-    case ChildProcess::Sent::Gone: break;
+    case ChildProcess::Sent::Gone:
+    case ChildProcess::Sent::Failed: break;
   }
   return Failed("ffmpeg stopped taking " + std::string(what));
 }
@@ -177,6 +179,11 @@ std::string VideoEncoder::Finish() {
     } else if (std::chrono::steady_clock::now() - changed >= FfmpegPatience) {
       std::string error = Failed("ffmpeg wrote nothing to the video for " +
                                  std::to_string(FfmpegPatience.count()) + " s");
+      Abort();
+      return error;
+    } else if (std::chrono::steady_clock::now() - changed >= ChildProcess::PatienceOnceSaid &&
+               ffmpeg_.Said()) {
+      std::string error = Failed("ffmpeg stopped writing the video");
       Abort();
       return error;
     }

@@ -53,9 +53,10 @@ class Subprocess {
   // Reads what the program writes on its standard error; 0 once it has closed it, and -1 on
   // failure.
   std::int64_t ReadMessages(std::span<char> bytes);
-  // Waits as long as wait for its end: true when it has ended, and how.
+  // Waits as long as wait for its end: true when it has ended, and how. What it started and
+  // left running is ended then too.
   bool WaitForEnd(std::chrono::milliseconds wait, End& end);
-  // Ends it at once and waits for it.
+  // Ends it and what it started at once, and waits for it.
   void Kill();
 
  private:

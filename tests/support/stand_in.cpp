@@ -3,9 +3,14 @@
 // standard input and for the input after its second -i the number of bytes that came and
 // their FNV-1a hash, and says "stand-in done" on stderr. With "stall" as its first argument it
 // reads nothing and waits, at most a minute, to be stopped.
+// QUIMBARONE_STAND_IN in its environment makes it an ffmpeg that fails: "fail" says so and
+// exits 1 at once, before it opens an input; on Windows, "wrap" starts itself again to stall
+// with its standard handles, as a wrapper that does not hand over would, creates the file
+// "wrapped" and waits for it.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +18,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 namespace {
@@ -35,6 +41,34 @@ Taken ReadAll(std::FILE* in) {
   return taken;
 }
 
+#ifdef _WIN32
+// Starts this program again to stall on the same standard handles, and waits for it.
+int Wrap() {
+  wchar_t self[MAX_PATH];
+  if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) return 2;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  HANDLE* handles[] = {&startup.hStdInput, &startup.hStdOutput, &startup.hStdError};
+  DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    *handles[i] = GetStdHandle(streams[i]);
+    SetHandleInformation(*handles[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+  std::wstring line = L"ffmpeg stall";
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &started)) {
+    return 2;
+  }
+  CloseHandle(started.hThread);
+  if (std::FILE* mark = std::fopen("wrapped", "wb")) std::fclose(mark);
+  WaitForSingleObject(started.hProcess, 120'000);
+  CloseHandle(started.hProcess);
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +77,15 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::minutes(1));
     return 3;
   }
+  const char* fault = std::getenv("QUIMBARONE_STAND_IN");
+  std::string failing = fault ? fault : "";
+  if (failing == "fail") {
+    std::fputs("stand-in: no encoder here\n", stderr);
+    return 1;
+  }
+#ifdef _WIN32
+  if (failing == "wrap") return Wrap();
+#endif
 #ifdef _WIN32
   _setmode(_fileno(stdin), _O_BINARY);
 #endif

@@ -86,7 +86,7 @@ std::string Subprocess::Start(const std::filesystem::path& program,
   if (child == 0) {
     // Only what is safe between fork and exec. The program dies with the thread that started
     // it, even killed, and is in a group of its own, so that a Ctrl-C at the terminal reaches
-    // only us, who stop it ourselves.
+    // only us, who stop it ourselves, and so that what it starts is stopped with it.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     setpgid(0, 0);
     sigset_t none;
@@ -150,22 +150,29 @@ std::int64_t Subprocess::ReadMessages(std::span<char> bytes) {
 bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   if (!started_) return false;
   auto deadline = std::chrono::steady_clock::now() + wait;
+  auto finished = [&](End how) {
+    end = how;
+    started_ = false;
+    system_->child = -1;
+    return true;
+  };
   for (;;) {
-    int status = 0;
-    pid_t done = waitpid(system_->child, &status, WNOHANG);
-    if (done == system_->child) {
-      end = WIFEXITED(status) ? End{End::Exited, WEXITSTATUS(status)}
-                              : End{End::Killed, WTERMSIG(status)};
-      started_ = false;
-      system_->child = -1;
-      return true;
+    siginfo_t ended{};
+    int seen =
+        waitid(P_PID, static_cast<id_t>(system_->child), &ended, WEXITED | WNOHANG | WNOWAIT);
+    if (seen == 0 && ended.si_pid == system_->child) {
+      // Ended but not yet waited for, its number still names its group: what it started there
+      // goes with it.
+      kill(-system_->child, SIGKILL);
+      int status = 0;
+      pid_t done;
+      while ((done = waitpid(system_->child, &status, 0)) < 0 && errno == EINTR) {
+      }
+      if (done < 0) return finished(End{End::Lost, errno});
+      return finished(WIFEXITED(status) ? End{End::Exited, WEXITSTATUS(status)}
+                                        : End{End::Killed, WTERMSIG(status)});
     }
-    if (done < 0 && errno != EINTR) {
-      end = End{End::Lost, errno};
-      started_ = false;
-      system_->child = -1;
-      return true;
-    }
+    if (seen < 0 && errno != EINTR) return finished(End{End::Lost, errno});
     if (std::chrono::steady_clock::now() >= deadline) return false;
     timespec pause{0, 10'000'000};
     nanosleep(&pause, nullptr);
@@ -174,6 +181,8 @@ bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
 
 void Subprocess::Kill() {
   if (!started_) return;
+  // Its whole group, and it alone should it not have made its group yet.
+  kill(-system_->child, SIGKILL);
   kill(system_->child, SIGKILL);
   while (waitpid(system_->child, nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -79,30 +79,36 @@ std::wstring PipeName(const char* what) {
   return name;
 }
 
-// Whether the program has opened the pipe's other end, waiting as long as wait for it.
-bool Connected(Feed& feed, DWORD wait) {
-  if (feed.connected) return true;
+enum class Link { Open, Waiting, Closed };
+
+// Whether the program has opened the pipe's other end, waiting as long as wait for it. A program
+// that has ended never will.
+Link Connect(Feed& feed, DWORD wait, HANDLE program) {
+  if (feed.connected) return Link::Open;
   if (!feed.connecting) {
     feed.pending = {};
     feed.pending.hEvent = feed.event;
     ResetEvent(feed.event);
     if (ConnectNamedPipe(feed.pipe, &feed.pending)) {
       feed.connected = true;
-      return true;
+      return Link::Open;
     }
     DWORD error = GetLastError();
     if (error == ERROR_PIPE_CONNECTED) {
       feed.connected = true;
-      return true;
+      return Link::Open;
     }
-    if (error != ERROR_IO_PENDING) return false;
+    if (error != ERROR_IO_PENDING) return Link::Closed;
     feed.connecting = true;
   }
-  if (WaitForSingleObject(feed.event, wait) != WAIT_OBJECT_0) return false;
+  HANDLE either[2] = {feed.event, program};
+  DWORD woken = WaitForMultipleObjects(2, either, FALSE, wait);
+  if (woken == WAIT_TIMEOUT) return Link::Waiting;
+  if (woken != WAIT_OBJECT_0) return Link::Closed;
   DWORD ignored = 0;
   feed.connecting = false;
   feed.connected = GetOverlappedResult(feed.pipe, &feed.pending, &ignored, FALSE);
-  return feed.connected;
+  return feed.connected ? Link::Open : Link::Closed;
 }
 
 }  // namespace
@@ -168,6 +174,7 @@ Subprocess::~Subprocess() {
   CloseInput(Standard);
   CloseInput(Second);
   CloseIfOpen(system_->messages);
+  if (system_->child.process) CloseHandle(system_->child.process);
   if (system_->child.job) CloseHandle(system_->child.job);
 }
 
@@ -228,7 +235,11 @@ std::int64_t Subprocess::Write(Input which, std::span<const std::uint8_t> bytes,
   Feed& feed = system_->feeds[which];
   if (feed.pipe == INVALID_HANDLE_VALUE) return -1;
   auto waitMs = static_cast<DWORD>(wait.count());
-  if (!Connected(feed, waitMs)) return feed.connecting ? 0 : -1;
+  switch (Connect(feed, waitMs, system_->child.process)) {
+    case Link::Open: break;
+    case Link::Waiting: return 0;
+    case Link::Closed: return -1;
+  }
   OVERLAPPED write{};
   write.hEvent = feed.event;
   ResetEvent(feed.event);
@@ -264,13 +275,15 @@ bool Subprocess::WaitForEnd(std::chrono::milliseconds wait, End& end) {
   GetExitCodeProcess(system_->child.process, &status);
   end = {End::Exited, static_cast<int>(status)};
   started_ = false;
-  CloseIfOpen(system_->child.process);
+  // What it started goes with it. Its handle stays open, for a write that still waits on it.
+  TerminateJobObject(system_->child.job, 1);
   return true;
 }
 
 void Subprocess::Kill() {
   if (!started_) return;
-  TerminateProcess(system_->child.process, 1);
+  // The job holds it and all it started.
+  if (!TerminateJobObject(system_->child.job, 1)) TerminateProcess(system_->child.process, 1);
   End ignored;
   WaitForEnd(std::chrono::seconds(10), ignored);
 }
