@@ -25,13 +25,18 @@ foreach(program description IN ZIP_LISTS programs descriptions)
   set(MANIFEST ${CMAKE_SOURCE_DIR}/data/windows/program.manifest)
   configure_file(data/windows/program.rc.in ${CMAKE_BINARY_DIR}/${program}.rc @ONLY)
   target_sources(${program} PRIVATE ${CMAKE_BINARY_DIR}/${program}.rc)
+  # The resource compiler's inputs, which CMake does not find in the .rc by itself.
+  set_source_files_properties(${CMAKE_BINARY_DIR}/${program}.rc PROPERTIES
+                              OBJECT_DEPENDS "${ICON};${MANIFEST}")
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIMBARONE_WINDOWS_OUT})
 endforeach()
 
-# What a Windows user gets beside the programs: the README, the licence and the assets' own.
+# What a Windows user gets beside the programs: a README written for Windows, with Windows' line
+# ends, the licence and the assets' own.
 set(stage ${CMAKE_BINARY_DIR}/stage)
-set(documents README.md:README.txt LICENSE:LICENSE.txt assets/README.md:ASSETS.txt)
-set(staged)
+configure_file(data/windows/README.txt.in ${stage}/README.txt @ONLY NEWLINE_STYLE CRLF)
+set(documents LICENSE:LICENSE.txt assets/README.md:ASSETS.txt)
+set(staged ${stage}/README.txt)
 foreach(document ${documents})
   string(REPLACE ":" ";" pair ${document})
   list(GET pair 0 from)

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "host/live/x_screen.h"
 #include "os/console.h"
 
 namespace {
@@ -91,6 +93,20 @@ std::string ProbeDisplay() {
     return NoDisplay("");
   }
   return {};
+}
+
+double DisplayScale(int display) {
+  constexpr float unscaled = 96;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "wayland") return 1;
+  float dpi = 0;
+  // X servers whose monitors tell no size, as virtual ones, still have the screen's.
+  if (SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) != 0) {
+    dpi = std::string_view(driver) == "x11" ? XScreenDpi() : 0;
+  }
+  // In the quarter steps that desktops scale by: an X server's 100 DPI is no scale at all.
+  double scale = std::round(dpi / unscaled * 4) / 4;
+  return scale > 1 ? scale : 1;
 }
 
 void RendererProbe::Start() {

@@ -8,6 +8,12 @@
 // Leaves SDL's video started when it succeeds.
 std::string ProbeDisplay();
 
+// The desktop's scale factor on that display, for the window's first size: its DPI over 96
+// (Windows' 100 %; on X the monitor's, else the X screen's) to the nearest quarter, at least 1;
+// 1 where it cannot be told or where the window's sizes are the desktop's points rather than
+// pixels (Wayland's compositor scales the window itself).
+double DisplayScale(int display);
+
 // Whether the window's renderer would draw on a graphics card. Asking SDL for a renderer loads
 // the software GL driver where there is no card, and that stays in the process for good, so
 // where the system leaves doubt the question goes to a short-lived process of its own.

@@ -70,6 +70,7 @@ std::string HostWindow::Open() {
   if (SDL_GetDisplayUsableBounds(0, &usable_) != 0 || usable_.w <= 0 || usable_.h <= 0) {
     usable_ = {};
   }
+  scale_ = DisplayScale(0);
   // --window sets the size for this run, the remembered one aside.
   remembered_.reset();
   if (options_.width == 0) remembered_ = LoadWindowState(statePath_);
@@ -80,7 +81,7 @@ std::string HostWindow::Open() {
   } else if (remembered_) {
     size = {remembered_->w, remembered_->h};
   } else if (usable_.w > 0) {
-    size = FitWindow(usable_.w, usable_.h, {});
+    size = FitWindow(usable_.w, usable_.h, {}, scale_);
   }
   createdWidth_ = size.w;
   createdHeight_ = size.h;
@@ -167,7 +168,7 @@ void HostWindow::Place() {
 void HostWindow::Fit(Decorations around) {
   Size asked{options_.width, options_.height};
   Size fit = asked.w > 0 ? ClampWindow(asked, usable_.w, usable_.h, around)
-                         : FitWindow(usable_.w, usable_.h, around);
+                         : FitWindow(usable_.w, usable_.h, around, scale_);
   if (fit.w != createdWidth_ || fit.h != createdHeight_) SDL_SetWindowSize(window_, fit.w, fit.h);
   Point at = CentreWindow(usable_.x, usable_.y, usable_.w, usable_.h, fit, around);
   SDL_SetWindowPosition(window_, at.x, at.y);

@@ -84,6 +84,7 @@ class HostWindow {
   bool redraw_ = false;
   std::vector<std::string> sign_;
   SDL_Rect usable_{};  // empty when the desktop's size is not known
+  double scale_ = 1;   // the desktop's scale factor
   int createdWidth_ = 0;
   int createdHeight_ = 0;
   bool placed_ = false;

@@ -16,10 +16,16 @@ Size Largest4To3(int w, int h) {
 
 }  // namespace
 
-Size FitWindow(int usableW, int usableH, Decorations around) {
-  constexpr Size preferred{1280, 960};
+Size FitWindow(int usableW, int usableH, Decorations around, double scale) {
+  constexpr Size unscaled{1280, 960};
   int w = usableW - around.left - around.right;
   int h = usableH - around.top - around.bottom;
+  // In steps of 4 columns, so that it stays 4:3 exactly; a scale past any desktop's is a
+  // desktop's size too large.
+  double wanted = unscaled.w * (scale > 1 ? std::min(scale, 16.0) : 1.0);
+  int preferredW = static_cast<int>(wanted + 0.5);
+  preferredW -= preferredW % 4;
+  Size preferred{preferredW, preferredW * 3 / 4};
   if (w >= preferred.w && h >= preferred.h) return preferred;
   return Largest4To3(w, h);
 }

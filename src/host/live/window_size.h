@@ -15,9 +15,9 @@ struct Decorations {
   int right;
 };
 
-// 1280x960 when it fits the usable area with the window's decorations, else the largest 4:3
-// size that does, but never under 640x480.
-Size FitWindow(int usableW, int usableH, Decorations around);
+// 1280x960 at the desktop's scale factor (2560x1920 at 2) when it fits the usable area with the
+// window's decorations, else the largest 4:3 size that does, but never under 640x480.
+Size FitWindow(int usableW, int usableH, Decorations around, double scale);
 
 // The size asked for where it fits the usable area with the window's decorations, else the
 // largest 4:3 size that fits and is no larger than asked, but never under 640x480.

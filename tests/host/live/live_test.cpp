@@ -282,6 +282,18 @@ TEST(LiveWindow, FitsTheScreenWithItsDecorations) {
   }
 }
 
+// A desktop at twice the usual DPI, as a 4K screen at 200 % is: the first window is twice
+// 1280x960.
+TEST(LiveWindow, FollowsTheDesktopsScaleFactor) {
+  VirtualDesktop desktop(3840, 2160, true, 192);
+  ASSERT_NE(desktop.Display(), "");
+  VirtualDesktop::Geometry g;
+  DemoRun run = StartDemo({"s"}, {{"SDL_VIDEODRIVER", {}}, {"DISPLAY", desktop.Display()}},
+                          [&] { g = desktop.WindowWhen([](const auto& g) { return g.shown; }); });
+  EXPECT_TRUE(ShownAt(g, 2560, 1920) && FitsOnScreen(g, 3840, 2160)) << Describe(g);
+  EXPECT_EQ(run.errors, "");
+}
+
 // --fullscreen starts full screen; F11 held down (the server repeats it) switches back once, to
 // the size that fits.
 TEST(LiveWindow, StartsFullScreenAndAHeldF11SwitchesOnce) {

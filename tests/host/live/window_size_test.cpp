@@ -21,10 +21,34 @@ TEST(WindowSize, PrefersTheFullSizeElseTheLargest4To3ThatFitsWithItsDecorations)
            {800, 600, {0, 0, 0, 0}, {800, 600}},
            {640, 400, {20, 0, 0, 0}, {640, 480}},
        }) {
-    Size s = FitWindow(c.usableW, c.usableH, c.around);
+    Size s = FitWindow(c.usableW, c.usableH, c.around, 1);
     EXPECT_EQ(s.w, c.fit.w) << c.usableW << "x" << c.usableH;
     EXPECT_EQ(s.h, c.fit.h) << c.usableW << "x" << c.usableH;
     EXPECT_EQ(s.w * 3, s.h * 4);
+  }
+}
+
+// At the desktop's scale factor: twice the size at 200 % where that fits, else as large as fits;
+// never smaller than at 100 %.
+TEST(WindowSize, FollowsTheDesktopsScaleFactorWhereItFits) {
+  struct Case {
+    int usableW, usableH;
+    double scale;
+    Size fit;
+  };
+  for (const Case& c : std::vector<Case>{
+           {3840, 2160, 2, {2560, 1920}},
+           {3840, 2160, 1.25, {1600, 1200}},
+           {3840, 2160, 1.5, {1920, 1440}},
+           {2880, 1800, 1.6354, {2092, 1569}},
+           {2560, 1440, 2, {1876, 1407}},
+           {1920, 1080, 1.5, {1396, 1047}},
+           {1920, 1080, 0.75, {1280, 960}},
+           {7680, 4320, 1e9, {5716, 4287}},
+       }) {
+    Size s = FitWindow(c.usableW, c.usableH, {30, 1, 1, 1}, c.scale);
+    EXPECT_EQ(s.w, c.fit.w) << c.usableW << "x" << c.usableH << " at " << c.scale;
+    EXPECT_EQ(s.h, c.fit.h) << c.usableW << "x" << c.usableH << " at " << c.scale;
   }
 }
 
