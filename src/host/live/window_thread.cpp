@@ -38,7 +38,7 @@ using ControllerHandle = std::unique_ptr<SDL_GameController, ControllerCloser>;
 // events. Without them there is simply no gamepad.
 class Gamepads {
  public:
-  Gamepads() : started_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}
+  Gamepads() : started_(Start()) {}
   ~Gamepads() {
     open_.clear();
     if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -56,6 +56,13 @@ class Gamepads {
   }
 
  private:
+  // The face buttons by place, as on an Xbox pad or a Steam Deck: B is the east one on a pad
+  // that prints B elsewhere, too. The environment may still say otherwise.
+  static bool Start() {
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
+
   bool started_;
   std::vector<ControllerHandle> open_;
 };
