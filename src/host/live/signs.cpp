@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::uint32_t Ink = 0xffffff;
 constexpr std::uint32_t Ground = 0x000000;
+// A grey edge, so that the box stands apart from a black picture and its text too.
+constexpr std::uint32_t Edge = 0x808080;
 // A text cell, as the text screen has it: 8 pixels of glyph and one blank column.
 constexpr int CellWidth = 9, CellHeight = 16;
 // Around the lines, and between the box and the picture's edge, in unscaled pixels.
@@ -37,6 +39,13 @@ SignImage DrawSign(const std::vector<std::string>& lines, Box picture) {
   if (width <= 0 || height <= 0) return sign;
   sign.at = {picture.x + margin, picture.y + margin, width, height};
   sign.pixels.assign(static_cast<std::size_t>(width) * height, Ground);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (x < scale || y < scale || x >= width - scale || y >= height - scale) {
+        sign.pixels[static_cast<std::size_t>(y) * width + x] = Edge;
+      }
+    }
+  }
   for (int y = 0; y < height; ++y) {
     int row = (y / scale - Padding) / CellHeight;
     int glyphRow = (y / scale - Padding) % CellHeight;

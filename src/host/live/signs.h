@@ -7,8 +7,8 @@
 
 // The window's own signs over the picture ("Paused", a saved screenshot's name, the host keys on
 // a first start): drawn into the window only, never into a frame, a screenshot or a capture.
-// They are lines of the text screen's font, white on black, in one box at the picture's top
-// left, scaled by the whole factor at which the picture could show the text screen.
+// They are lines of the text screen's font, white on black, in one grey-edged box at the
+// picture's top left, scaled by the whole factor at which the picture could show the text screen.
 
 // The sign's place in the window and its pixels there (0x00RRGGBB), or nothing for no lines.
 struct SignImage {
