@@ -53,9 +53,12 @@ class Capture {
         images_(options.frames ? options.out / "frames" : fs::path(), VideoSizeOf(options)),
         video_(Signalled) {
     if (options.frames || !options.video.empty()) {
-      pipeline_ =
-          std::make_unique<FramePipeline>([this](CapturedFrame& f) { return images_.Make(f); },
-                                          [this](CapturedFrame& f) { return HandOn(f); });
+      pipeline_ = std::make_unique<FramePipeline>(
+          [this](const HeldFrame& frame, std::vector<std::uint8_t>& video, WorkRoom& room) {
+            return images_.Make(frame, video, room);
+          },
+          [this](const HeldFrame&, std::span<const std::uint8_t> video) { return HandOn(video); },
+          images_.VideoBytes());
     }
   }
 
@@ -130,9 +133,9 @@ class Capture {
 
   // From the pipeline's own thread, in tick order. After a signal the video is dropped: what
   // ffmpeg no longer takes is no failure.
-  std::string HandOn(CapturedFrame& frame) {
+  std::string HandOn(std::span<const std::uint8_t> video) {
     if (options_.video.empty()) return "";
-    std::string error = video_.SendFrame(frame.video);
+    std::string error = video_.SendFrame(video);
     return Signalled() ? "" : error;
   }
 

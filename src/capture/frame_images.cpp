@@ -1,5 +1,6 @@
 #include "capture/frame_images.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -18,6 +19,9 @@ std::string FrameStem(std::int64_t tick) {
   return name;
 }
 
+// Even, as 4:2:0 wants.
+constexpr int BandRows = 16;
+
 }  // namespace
 
 FrameImages::FrameImages(std::filesystem::path folder, std::optional<VideoSize> video)
@@ -27,8 +31,13 @@ FrameImages::FrameImages(std::filesystem::path folder, std::optional<VideoSize> 
   textScaler_.emplace(TextPixelWidth, TextPixelHeight, size_->width, size_->height);
 }
 
-std::string FrameImages::Make(CapturedFrame& frame) const {
-  std::vector<std::uint8_t>& rgb = frame.rgb;
+std::size_t FrameImages::VideoBytes() const {
+  return size_ ? VideoFrameBytes(size_->width, size_->height, size_->lossless) : 0;
+}
+
+std::string FrameImages::Make(const HeldFrame& frame, std::vector<std::uint8_t>& video,
+                              WorkRoom& room) const {
+  std::vector<std::uint8_t>& rgb = room.picture;
   rgb.resize(TextPixelWidth * TextPixelHeight * 3);
   if (!folder_.empty()) {
     std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
@@ -40,21 +49,24 @@ std::string FrameImages::Make(CapturedFrame& frame) const {
   } else if (size_ && frame.textMode) {
     RenderTextScreen(frame.text, frame.tick, rgb);
   }
-  if (size_) {
-    std::vector<std::uint8_t>& scaled = frame.scaled;
-    scaled.resize(static_cast<std::size_t>(size_->width) * size_->height * 3);
-    if (frame.textMode) {
-      textScaler_->Scale(rgb.data(), scaled.data(), frame.across);
-    } else {
-      std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
-      for (int i = 0; i < ScreenBytes; ++i) {
-        const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
-      }
-      graphicsScaler_->Scale(rgb.data(), scaled.data(), frame.across);
+  if (!size_) return "";
+  if (!frame.textMode) {
+    std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
+    for (int i = 0; i < ScreenBytes; ++i) {
+      const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
+      for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
     }
-    frame.video.resize(VideoFrameBytes(size_->width, size_->height, size_->lossless));
-    ToVideoFrame(scaled.data(), size_->width, size_->height, size_->lossless, frame.video.data());
+  }
+  // A band of rows at a time, scaled and converted: of the frame at the video's size, only the
+  // form that ffmpeg takes is held whole.
+  const BoxScaler& scaler = frame.textMode ? *textScaler_ : *graphicsScaler_;
+  int width = size_->width, height = size_->height;
+  room.band.resize(static_cast<std::size_t>(width) * BandRows * 3);
+  video.resize(VideoBytes());
+  for (int y = 0; y < height; y += BandRows) {
+    int rows = std::min(BandRows, height - y);
+    scaler.ScaleRows(rgb.data(), y, rows, room.band.data(), room.scale);
+    ToVideoRows(room.band.data(), width, height, y, rows, size_->lossless, video.data());
   }
   return "";
 }

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/frame_pipeline.h"
 #include "capture/video.h"
@@ -12,9 +14,11 @@ class FrameImages {
  public:
   // An empty folder: no PNGs; no size: no video frames.
   FrameImages(std::filesystem::path folder, std::optional<VideoSize> video);
-  // From the pool's threads: the PNG written, the video frame put in frame.video. Returns "" or
-  // what went wrong.
-  std::string Make(CapturedFrame& frame) const;
+  // The size of a video frame; 0 without one.
+  std::size_t VideoBytes() const;
+  // From the pool's threads: the PNG written, the video frame put in video. Returns "" or what
+  // went wrong.
+  std::string Make(const HeldFrame& frame, std::vector<std::uint8_t>& video, WorkRoom& room) const;
 
  private:
   std::filesystem::path folder_;

@@ -1,18 +1,36 @@
 #include "capture/frame_pipeline.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "os/stop.h"
 
-FramePipeline::FramePipeline(Step work, Step inOrder)
-    : work_(std::move(work)), inOrder_(std::move(inOrder)) {
+namespace {
+
+// What the frames in work may make at once: room for many frames of an upload's size, and for
+// the two that a 7680x4320 lossless frame of 133 MB is held to.
+constexpr std::size_t MadeBudget = std::size_t{128} << 20;
+
+}  // namespace
+
+std::size_t FramesInWork(std::size_t madeBytes, unsigned threads) {
+  std::size_t most = std::size_t{threads} + 4;
+  if (madeBytes == 0) return most;
+  return std::clamp(MadeBudget / madeBytes, std::size_t{2}, most);
+}
+
+FramePipeline::FramePipeline(MakeStep make, HandOnStep handOn, std::size_t madeBytes)
+    : make_(std::move(make)), handOn_(std::move(handOn)) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  // A few frames beyond one per thread keep the workers busy while the oldest is handed on.
-  slots_.resize(threads + 4);
+  slots_.resize(FramesInWork(0, threads));
+  made_.resize(FramesInWork(madeBytes, threads));
+  // No more workers than frames that may be in work: each keeps its room.
+  rooms_.resize(std::min<std::size_t>(threads, made_.size()));
   // Stop requests go to the main thread, whose clock turns them into the program's exit.
   BlockStopRequests();
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back(&FramePipeline::Work, this);
-  handOn_ = std::thread(&FramePipeline::HandOn, this);
+  for (std::size_t i = 0; i < rooms_.size(); ++i)
+    workers_.emplace_back(&FramePipeline::Work, this, i);
+  handingOn_ = std::thread(&FramePipeline::HandOn, this);
   TakeStopRequests();
 }
 
@@ -23,7 +41,7 @@ void FramePipeline::Submit(const LatchedFrame& latched) {
   // The steps never wait for ever, so neither does this.
   changed_.wait(lock, [&] { return submitted_ - handedOn_ < slots_.size() || stopping_; });
   if (stopping_ || !failure_.empty()) return;
-  CapturedFrame& frame = slots_[submitted_ % slots_.size()].frame;
+  HeldFrame& frame = slots_[submitted_ % slots_.size()].frame;
   lock.unlock();
   // The slot is free: no other thread looks at it until it is counted as submitted.
   frame.Keep(latched);
@@ -32,15 +50,20 @@ void FramePipeline::Submit(const LatchedFrame& latched) {
   changed_.notify_all();
 }
 
-void FramePipeline::Work() {
+void FramePipeline::Work(std::size_t worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return started_ < submitted_ || stopping_ || finishing_; });
+    changed_.wait(lock, [&] {
+      return (started_ < submitted_ && started_ < handedOn_ + made_.size()) || stopping_ ||
+             (finishing_ && started_ == submitted_);
+    });
     if (stopping_ || started_ == submitted_) return;
-    Slot& slot = slots_[started_++ % slots_.size()];
+    std::uint64_t n = started_++;
+    Slot& slot = slots_[n % slots_.size()];
+    std::vector<std::uint8_t>& made = made_[n % made_.size()];
     bool failed = !failure_.empty();
     lock.unlock();
-    std::string error = failed ? "" : work_(slot.frame);
+    std::string error = failed ? "" : make_(slot.frame, made, rooms_[worker]);
     lock.lock();
     if (!error.empty() && failure_.empty()) failure_ = std::move(error);
     slot.worked = true;
@@ -57,9 +80,10 @@ void FramePipeline::HandOn() {
     });
     if (stopping_ || handedOn_ == submitted_) return;
     Slot& slot = slots_[handedOn_ % slots_.size()];
+    const std::vector<std::uint8_t>& made = made_[handedOn_ % made_.size()];
     bool failed = !failure_.empty();
     lock.unlock();
-    std::string error = failed ? "" : inOrder_(slot.frame);
+    std::string error = failed ? "" : handOn_(slot.frame, made);
     lock.lock();
     if (!error.empty() && failure_.empty()) failure_ = std::move(error);
     slot.worked = false;
@@ -103,7 +127,7 @@ void FramePipeline::Stop() {
   for (std::thread& worker : workers_) {
     if (worker.joinable()) worker.join();
   }
-  if (handOn_.joinable()) handOn_.join();
+  if (handingOn_.joinable()) handingOn_.join();
 }
 
 std::string FramePipeline::Failure() {

@@ -17,12 +17,12 @@ PictureArea PictureAreaIn(int width, int height) {
 
 BoxScaler::BoxScaler(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth),
-      sourceHeight_(sourceHeight),
       width_(width),
       height_(height),
       area_(PictureAreaIn(width, height)),
       across_(BoxTaps(sourceWidth, area_.width)),
-      down_(BoxTaps(sourceHeight, area_.height)) {}
+      down_(BoxTaps(sourceHeight, area_.height)),
+      heldRows_(*std::max_element(down_.count.begin(), down_.count.end())) {}
 
 // In units of 1/size of a source pixel, output i spans [i x source, (i + 1) x source) and
 // source pixel j spans [j x size, (j + 1) x size). The weights are rounded to 256ths that still
@@ -50,51 +50,65 @@ BoxScaler::Taps BoxScaler::BoxTaps(int source, int size) {
   return taps;
 }
 
-void BoxScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out,
-                      std::vector<std::uint8_t>& across) const {
-  // Across first, into one row per source row; then down. A single tap of 256 copies.
-  std::size_t rowBytes = static_cast<std::size_t>(area_.width) * 3;
-  std::size_t frameRowBytes = static_cast<std::size_t>(width_) * 3;
-  across.resize(static_cast<std::size_t>(sourceHeight_) * rowBytes);
-  for (int y = 0; y < sourceHeight_; ++y) {
-    const std::uint8_t* row = rgb + static_cast<std::size_t>(y) * sourceWidth_ * 3;
-    std::uint8_t* target = across.data() + y * rowBytes;
-    for (int x = 0; x < area_.width; ++x) {
-      const std::uint8_t* p = row + across_.first[x] * 3;
-      const std::uint32_t* w = &across_.weights[across_.offset[x]];
-      if (across_.count[x] == 1) {
-        target[3 * x] = p[0];
-        target[3 * x + 1] = p[1];
-        target[3 * x + 2] = p[2];
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) {
-        std::uint32_t sum = 128;
-        for (int k = 0; k < across_.count[x]; ++k) sum += w[k] * p[3 * k + c];
-        target[3 * x + c] = static_cast<std::uint8_t>(sum >> 8);
-      }
-    }
-  }
-  // The bars: whole rows above and below the picture, and the ends of the rows beside it.
-  std::size_t above = static_cast<std::size_t>(area_.y) * frameRowBytes;
-  std::memset(out, 0, above);
-  std::size_t below = static_cast<std::size_t>(area_.y + area_.height) * frameRowBytes;
-  std::memset(out + below, 0, static_cast<std::size_t>(height_) * frameRowBytes - below);
-  std::size_t left = static_cast<std::size_t>(area_.x) * 3;
-  for (int y = 0; y < area_.height; ++y) {
-    std::uint8_t* frameRow = out + above + y * frameRowBytes;
-    std::memset(frameRow, 0, left);
-    std::memset(frameRow + left + rowBytes, 0, frameRowBytes - left - rowBytes);
-    std::uint8_t* target = frameRow + left;
-    const std::uint8_t* source = across.data() + down_.first[y] * rowBytes;
-    const std::uint32_t* w = &down_.weights[down_.offset[y]];
-    if (down_.count[y] == 1) {
-      std::memcpy(target, source, rowBytes);
+void BoxScaler::ScaleAcross(const std::uint8_t* row, std::uint8_t* target) const {
+  for (int x = 0; x < area_.width; ++x) {
+    const std::uint8_t* p = row + across_.first[x] * 3;
+    const std::uint32_t* w = &across_.weights[across_.offset[x]];
+    if (across_.count[x] == 1) {
+      target[3 * x] = p[0];
+      target[3 * x + 1] = p[1];
+      target[3 * x + 2] = p[2];
       continue;
     }
+    for (int c = 0; c < 3; ++c) {
+      std::uint32_t sum = 128;
+      for (int k = 0; k < across_.count[x]; ++k) sum += w[k] * p[3 * k + c];
+      target[3 * x + c] = static_cast<std::uint8_t>(sum >> 8);
+    }
+  }
+}
+
+void BoxScaler::Scale(const std::uint8_t* rgb, std::uint8_t* out) const {
+  ScaleRoom room;
+  ScaleRows(rgb, 0, height_, out, room);
+}
+
+void BoxScaler::ScaleRows(const std::uint8_t* rgb, int first, int count, std::uint8_t* out,
+                          ScaleRoom& room) const {
+  // Each source row is scaled across once, as the rows below first need it, into a ring that
+  // holds as many as one output row covers; then down. A single tap of 256 copies.
+  std::size_t rowBytes = static_cast<std::size_t>(area_.width) * 3;
+  std::size_t frameRowBytes = static_cast<std::size_t>(width_) * 3;
+  std::size_t left = static_cast<std::size_t>(area_.x) * 3;
+  room.rows.resize(static_cast<std::size_t>(heldRows_) * rowBytes);
+  room.taps.resize(static_cast<std::size_t>(heldRows_));
+  if (first == 0) room.next = 0;
+  auto held = [&](int row) { return room.rows.data() + (row % heldRows_) * rowBytes; };
+  for (int y = first; y < first + count; ++y, out += frameRowBytes) {
+    // The bars: whole rows above and below the picture, and the ends of the rows beside it.
+    int row = y - area_.y;
+    if (row < 0 || row >= area_.height) {
+      std::memset(out, 0, frameRowBytes);
+      continue;
+    }
+    std::memset(out, 0, left);
+    std::memset(out + left + rowBytes, 0, frameRowBytes - left - rowBytes);
+    int top = down_.first[row];
+    int taps = down_.count[row];
+    for (; room.next < top + taps; ++room.next) {
+      ScaleAcross(rgb + static_cast<std::size_t>(room.next) * sourceWidth_ * 3, held(room.next));
+    }
+    std::uint8_t* target = out + left;
+    if (taps == 1) {
+      std::memcpy(target, held(top), rowBytes);
+      continue;
+    }
+    const std::uint32_t* w = &down_.weights[down_.offset[row]];
+    const std::uint8_t** source = room.taps.data();
+    for (int k = 0; k < taps; ++k) source[k] = held(top + k);
     for (std::size_t v = 0; v < rowBytes; ++v) {
       std::uint32_t sum = 128;
-      for (int k = 0; k < down_.count[y]; ++k) sum += w[k] * source[k * rowBytes + v];
+      for (int k = 0; k < taps; ++k) sum += w[k] * source[k][v];
       target[v] = static_cast<std::uint8_t>(sum >> 8);
     }
   }

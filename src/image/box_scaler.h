@@ -13,6 +13,14 @@ struct PictureArea {
 };
 PictureArea PictureAreaIn(int width, int height);
 
+// What a frame's scaling keeps from one band of rows to the next: the few source rows, scaled
+// across, that the rows still to come are made of.
+struct ScaleRoom {
+  std::vector<std::uint8_t> rows;
+  std::vector<const std::uint8_t*> taps;
+  int next = 0;  // the next source row to scale across
+};
+
 // Scales an RGB picture into the frame's picture area by area (a box filter over the
 // source pixels, which is what a nearest-neighbour enlargement to a whole multiple followed by an
 // area reduction gives), the bars black. Where the factors are whole, every source pixel becomes
@@ -20,9 +28,13 @@ PictureArea PictureAreaIn(int width, int height);
 class BoxScaler {
  public:
   BoxScaler(int sourceWidth, int sourceHeight, int width, int height);
-  // rgb holds sourceWidth x sourceHeight pixels, out width x height; both 3 bytes a pixel. work
-  // is room it reuses from call to call.
-  void Scale(const std::uint8_t* rgb, std::uint8_t* out, std::vector<std::uint8_t>& work) const;
+  // rgb holds sourceWidth x sourceHeight pixels, out width x height; both 3 bytes a pixel.
+  void Scale(const std::uint8_t* rgb, std::uint8_t* out) const;
+  // Writes the frame's rows first to first + count - 1 into out, whole rows. A frame is made a
+  // band at a time, top to bottom from row 0, with the same room, so that no more than a band of
+  // it is held.
+  void ScaleRows(const std::uint8_t* rgb, int first, int count, std::uint8_t* out,
+                 ScaleRoom& room) const;
 
  private:
   // For each output pixel along one axis, the source pixels it covers and how much of it each
@@ -34,8 +46,10 @@ class BoxScaler {
     std::vector<std::uint32_t> weights;
   };
   static Taps BoxTaps(int source, int size);
+  void ScaleAcross(const std::uint8_t* row, std::uint8_t* target) const;
 
-  int sourceWidth_, sourceHeight_, width_, height_;
+  int sourceWidth_, width_, height_;
   PictureArea area_;
   Taps across_, down_;
+  int heldRows_;  // the most source rows that one output row covers
 };

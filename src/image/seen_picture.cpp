@@ -22,7 +22,6 @@ std::vector<std::uint8_t> SeenPicture(const LatchedFrame& frame, int width, int 
     }
   }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3);
-  std::vector<std::uint8_t> work;
-  BoxScaler(sourceWidth, sourceHeight, width, height).Scale(rgb.data(), out.data(), work);
+  BoxScaler(sourceWidth, sourceHeight, width, height).Scale(rgb.data(), out.data());
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,6 +31,18 @@ TEST(BoxScaler, ThePictureIs4To3CentredBetweenBlackBarsWithEvenSides) {
   }
 }
 
+// The whole frame, a band of rows at a time.
+std::vector<std::uint8_t> Scaled(const BoxScaler& scaler, const std::vector<std::uint8_t>& rgb,
+                                 int width, int height, int band) {
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 3, 77);
+  ScaleRoom room;
+  for (int y = 0; y < height; y += band) {
+    scaler.ScaleRows(rgb.data(), y, std::min(band, height - y),
+                     frame.data() + static_cast<std::size_t>(y) * width * 3, room);
+  }
+  return frame;
+}
+
 // A white 4x3 source in a 16x6 frame: white blocks inside the picture, black bars beside it,
 // whatever the frame held before.
 TEST(BoxScaler, FillsThePictureAreaAndBlacksTheBars) {
@@ -37,9 +50,7 @@ TEST(BoxScaler, FillsThePictureAreaAndBlacksTheBars) {
   for (auto [w, h] : {std::pair{16, 6}, std::pair{8, 12}}) {
     BoxScaler scaler(4, 3, w, h);
     PictureArea area = PictureAreaIn(w, h);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 3, 77);
-    std::vector<std::uint8_t> work;
-    scaler.Scale(white.data(), frame.data(), work);
+    std::vector<std::uint8_t> frame = Scaled(scaler, white, w, h, 2);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         bool inside =
@@ -47,6 +58,42 @@ TEST(BoxScaler, FillsThePictureAreaAndBlacksTheBars) {
         EXPECT_EQ(frame[(y * w + x) * 3], inside ? 255 : 0)
             << w << "x" << h << " " << x << "," << y;
       }
+    }
+  }
+}
+
+// A source whose rows are far-apart levels: each row of the picture is the mean of the source
+// rows it covers, by how much of it each covers (within the weights' rounding to 256ths), whether
+// the frame is made in bands of 2 rows, 16 or all at once; enlarged, and reduced so far that a row
+// covers many.
+TEST(BoxScaler, EachRowIsTheMeanOfTheSourceRowsItCoversInAnyBands) {
+  struct Case {
+    int sourceWidth, sourceHeight, width, height;
+  };
+  for (const Case& c : std::vector<Case>{
+           {32, 20, 96, 72}, {32, 20, 128, 86}, {72, 200, 64, 48}, {72, 40, 80, 64}}) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.sourceWidth) * c.sourceHeight * 3);
+    auto level = [](int row) { return row * 97 % 256; };
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+      rgb[i] = static_cast<std::uint8_t>(level(static_cast<int>(i / (c.sourceWidth * 3))));
+    }
+    BoxScaler scaler(c.sourceWidth, c.sourceHeight, c.width, c.height);
+    PictureArea area = PictureAreaIn(c.width, c.height);
+    std::vector<std::uint8_t> whole = Scaled(scaler, rgb, c.width, c.height, c.height);
+    for (int band : {2, 16}) {
+      EXPECT_EQ(Scaled(scaler, rgb, c.width, c.height, band), whole)
+          << c.width << "x" << c.height << " in bands of " << band;
+    }
+    for (int y = 0; y < area.height; ++y) {
+      double top = static_cast<double>(y) * c.sourceHeight / area.height;
+      double bottom = static_cast<double>(y + 1) * c.sourceHeight / area.height;
+      double sum = 0;
+      for (int row = static_cast<int>(top); row < bottom; ++row) {
+        sum += (std::min<double>(bottom, row + 1) - std::max<double>(top, row)) * level(row);
+      }
+      double mean = sum / (bottom - top);
+      std::size_t at = (static_cast<std::size_t>(area.y + y) * c.width + area.x) * 3;
+      EXPECT_NEAR(whole[at], mean, 2.0) << c.width << "x" << c.height << " row " << y;
     }
   }
 }
