@@ -10,6 +10,7 @@
 // Needs a display (Xvfb, or SDL_VIDEODRIVER=offscreen).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ bool Pacing(const char* name, LiveOptions options, bool toggles, double coreShar
   constexpr int pause = 1000;
   double wall = 0;
   double cpu = 0;
-  RunLive(options, [&](Backend& backend) {
+  RunLive(options, [&](Backend& backend, Handover& handover) {
     UseBackend(&backend);
     InitScreenLayer();
     SetGraphicsMode();
@@ -72,7 +73,7 @@ bool Pacing(const char* name, LiveOptions options, bool toggles, double coreShar
       if (i == waits / 2) Pause(pause);
       // A new frame at every tick, so that every tick is presented.
       DisplayScreen()[i * 97 % ScreenBytes] ^= 0x0f;
-      if (toggles && i % 35 == 0) RequestFullscreenToggle();
+      if (toggles && i % 35 == 0) handover.AskFullscreenToggle();
       WaitRetrace();
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -100,13 +101,18 @@ int FirstFrame(std::int64_t started, const fs::path& figure) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
+  // Set as the run starts, before it latches the frame that is shown first.
+  std::atomic<Handover*> run = nullptr;
   LiveOptions options;
   options.onFirstFrame = [&] {
     std::int64_t shown = MonotonicNanoseconds();
     std::ofstream(figure, std::ios::binary) << (shown - started) / 1e6 << '\n';
-    RequestClose();
+    run.load()->AskClose();
   };
-  return RunLive(options, [](Backend& backend) { return RunProgram(backend, ""); });
+  return RunLive(options, [&](Backend& backend, Handover& handover) {
+    run = &handover;
+    return RunProgram(backend, "");
+  });
 }
 
 int WholeRun() {
@@ -130,7 +136,7 @@ int WholeRun() {
     LiveOptions options;
     options.seed = seed;
     options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-    RunLive(options, [&](Backend& backend) {
+    RunLive(options, [&](Backend& backend, Handover&) {
       int status = RunProgram(backend, "s");
       liveTicks = TicksPassed();
       return status;

@@ -17,7 +17,14 @@ struct LatchedFrame {
 };
 
 // Fills the buffer with the next samples of the music; called from whatever thread plays it.
-using SoundSource = void (*)(std::span<std::int16_t> samples);
+// context is the mixer's own, passed back to fill.
+struct SoundSource {
+  void (*fill)(void* context, std::span<std::int16_t> samples) = nullptr;
+  void* context = nullptr;
+
+  explicit operator bool() const { return fill != nullptr; }
+  void operator()(std::span<std::int16_t> samples) const { fill(context, samples); }
+};
 
 // The time of day in microseconds, the seed of a run that was given none.
 std::uint64_t TimeOfDaySeed();

@@ -64,7 +64,9 @@ void MixChannels(Playback& p, std::span<std::int16_t> out) {
 }
 
 // What the backend's sound output pulls while the music plays.
-void PullMusic(std::span<std::int16_t> out) { MixChannels(*playback, out); }
+void PullMusic(void* music, std::span<std::int16_t> out) {
+  MixChannels(*static_cast<Playback*>(music), out);
+}
 
 void LeaveOutVolumeSlides(xmp_context context) {
   xmp_module_info info{};
@@ -133,7 +135,7 @@ void StartPlayback(std::int16_t& playbackStatus, std::int16_t /*outputDevice*/,
     playbackStatus = Load(*p, module, skipVolumeSlides == 1);
     if (playbackStatus != 0) return;
     playback = std::move(p);
-    CurrentBackend().StartSound(playback->rate, PullMusic);
+    CurrentBackend().StartSound(playback->rate, {PullMusic, playback.get()});
   } catch (const std::bad_alloc&) {
     playbackStatus = 4;
   }

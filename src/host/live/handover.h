@@ -1,53 +1,100 @@
 #pragma once
-#include <SDL.h>
-
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "machine/held_frame.h"
 
-// More key presses than the program can take between two ticks are dropped here already.
-inline constexpr std::size_t KeyQueueLimit = 64;
-
 // What the live machine's two threads hand each other, under one lock: the program's thread (the
-// demo and its clock) and the window's thread (SDL's main thread).
-struct Handover {
-  std::mutex lock;
-  std::condition_variable answered;
+// demo and its clock) and the window's thread (SDL's main thread). RunLive makes one for its run
+// and gives it to both, and to the program it runs.
+class Handover {
+ public:
+  // What the program asks of the window.
+  enum class Ask { None, Open, Close };
+  // What waits for the program: key presses, oldest first, the Pause key's hold and a close
+  // request.
+  struct HostEvents {
+    std::deque<std::vector<std::uint8_t>> keys;
+    bool paused = false;
+    bool closeAsked = false;
+  };
+  // What the window takes each time it serves the program.
+  struct ForWindow {
+    Ask ask = Ask::None;
+    int togglesAsked = 0;
+    // The last tick latched, which may look as the held frame does, and its run's seed: what a
+    // screenshot's name carries.
+    std::int64_t latchedTick = 0;
+    std::uint64_t latchedSeed = 0;
+  };
+
+  // Registers the event that wakes the window's thread: SDL has started.
+  Handover();
+  Handover(const Handover&) = delete;
+  Handover& operator=(const Handover&) = delete;
+
+  // From any thread: a full-screen switch as F11 asks for one, and the end of the run as the
+  // window's close button asks for it.
+  void AskFullscreenToggle();
+  void AskClose();
+
+  // From the program's thread.
+  void AskWindow(Ask what);
+  // Whether the window has answered the last ask by the deadline.
+  bool Answered(std::chrono::steady_clock::time_point deadline);
+  // Why the window did not open; empty when it did.
+  std::string Failure();
+  bool CloseAsked();
+  // Each tick latched; frame is the tick when it looks new (else null), seed the run's with its
+  // first tick (else none).
+  void HandTick(std::int64_t tick, const HeldFrame* frame, std::optional<std::uint64_t> seed);
+  // Whether events wait, without the lock: the clock looks at every turn of its sleep.
+  bool EventsWaiting() const { return eventsWaiting_; }
+  // Takes the events that wait; false when none do.
+  bool TakeEvents(HostEvents& events);
+  // The program is through: the window's thread ends, and whatever it was asked is answered.
+  void EndProgram();
+
+  // From the window's thread. More key presses than the program takes between two ticks are
+  // dropped here already.
+  static constexpr std::size_t KeyQueueLimit = 64;
+  void PushKey(std::vector<std::uint8_t> codes);
+  // The Pause key's hold: the program stops its clock and the music at its next look.
+  void SetPaused(bool paused);
+  // Takes what the program asked and handed, and into taken its newest frame if taken holds an
+  // older one; false once the program has ended.
+  bool Serve(HeldFrame& taken, ForWindow& asked);
+  void Answer(const std::string& failure);
+  // Called once the wake's event has been taken, so that the next wake sends one again.
+  void Woken() { wakePending_ = false; }
+
+ private:
+  // Wakes the window's thread from its wait for events.
+  void Wake();
+
+  std::uint32_t wakeEvent_;
+  std::atomic<bool> wakePending_ = false;
+  // Whether keys, a close request or a change of the hold wait for the program.
+  std::atomic<bool> eventsWaiting_ = false;
+
+  std::mutex lock_;
+  std::condition_variable answered_;
   // The newest latched frame that looks new; the window takes it when its generation is one it
   // has not taken.
-  HeldFrame frame;
-  // The last tick latched, which may look as the held frame does, and its run's seed: what a
-  // screenshot's name carries.
-  std::int64_t latchedTick = 0;
-  std::uint64_t latchedSeed = 0;
-  // From the window: key presses, oldest first, a close request and the Pause key's hold.
-  std::deque<std::vector<std::uint8_t>> keys;
-  bool closeAsked = false;
-  bool paused = false;
-  int togglesAsked = 0;
-  // From the program: opening or closing the window, answered with a failure or nothing.
-  enum class Ask { None, Open, Close } ask = Ask::None;
-  bool answeredAsk = false;
-  std::string failure;
-  bool programEnded = false;
+  HeldFrame frame_;
+  std::int64_t latchedTick_ = 0;
+  std::uint64_t latchedSeed_ = 0;
+  HostEvents events_;
+  int togglesAsked_ = 0;
+  Ask ask_ = Ask::None;
+  bool answeredAsk_ = false;
+  std::string failure_;
+  bool programEnded_ = false;
 };
-
-inline Handover* handover = nullptr;
-inline Uint32 wakeEvent = 0;
-inline std::atomic<bool> wakePending = false;
-// Whether keys, a close request or a change of the hold wait for the program.
-inline std::atomic<bool> hostEventsWaiting = false;
-
-// Wakes the window's thread from its wait for events.
-inline void Wake() {
-  if (wakePending.exchange(true)) return;
-  SDL_Event event{};
-  event.type = wakeEvent;
-  SDL_PushEvent(&event);
-}

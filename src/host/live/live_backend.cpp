@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "host/live/handover.h"
 #include "host/live/paused_clock.h"
@@ -30,28 +32,30 @@ constexpr std::chrono::seconds WindowAnswerLimit{1};
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
  public:
-  explicit LiveBackend(const LiveOptions& options) : options_(options) {}
+  LiveBackend(const LiveOptions& options, Handover& handover)
+      : options_(options), handover_(handover) {}
 
-  std::uint64_t Seed() override { return seed_ = options_.seed.value_or(TimeOfDaySeed()); }
+  // Once a run; the window has it with the run's first tick.
+  std::uint64_t Seed() override {
+    std::uint64_t seed = options_.seed.value_or(TimeOfDaySeed());
+    seedToHand_ = seed;
+    return seed;
+  }
 
   std::string OpenWindow() override {
-    Ask(Handover::Ask::Open);
+    handover_.AskWindow(Handover::Ask::Open);
     // Shown when the window manager shows it, perhaps never: meanwhile a signal or a close
     // request ends the program as they do once the clock runs.
-    while (!Answered(std::chrono::steady_clock::now() + AskSlice)) {
+    while (!handover_.Answered(std::chrono::steady_clock::now() + AskSlice)) {
       ServiceClock();
-      std::lock_guard hold(handover->lock);
-      if (handover->closeAsked) ExitProgram(0);
+      if (handover_.CloseAsked()) ExitProgram(0);
     }
-    {
-      std::lock_guard hold(handover->lock);
-      if (!handover->failure.empty()) return handover->failure;
-    }
+    if (std::string failure = handover_.Failure(); !failure.empty()) return failure;
     // Wake from sleeps close to the deadline, so that little spinning is needed.
     fineTimers_.emplace();
     auto now = std::chrono::steady_clock::now();
     clock_.Start(now);
-    look_ = {now, now, ThreadProcessorTime(), SoundPulled()};
+    look_ = {now, now, ThreadProcessorTime(), sound_->Pulled()};
     return {};
   }
 
@@ -59,9 +63,11 @@ class LiveBackend : public Backend {
   // window's thread ends.
   void CloseWindow() override {
     if (options_.loop) return;
-    Ask(Handover::Ask::Close);
+    handover_.AskWindow(Handover::Ask::Close);
     // On the exit path: a window's thread that does not answer holds up nothing.
-    if (!Answered(std::chrono::steady_clock::now() + WindowAnswerLimit)) windowAnswers_ = false;
+    if (!handover_.Answered(std::chrono::steady_clock::now() + WindowAnswerLimit)) {
+      windowAnswers_ = false;
+    }
   }
 
   // False once the window's thread has let an answer wait too long.
@@ -72,7 +78,7 @@ class LiveBackend : public Backend {
     // Only a look later than the nap's end by more than a stall could be one: the program's own
     // work since then tells.
     if (now - look_.quietUntil > PausedClock::StallLimit) {
-      Look look{now, now, ThreadProcessorTime(), SoundPulled()};
+      Look look{now, now, ThreadProcessorTime(), sound_->Pulled()};
       auto worked = std::chrono::nanoseconds(look.work - look_.work);
       std::optional<std::chrono::nanoseconds> pulled;
       if (look.pulled && look_.pulled) pulled = *look.pulled - *look_.pulled;
@@ -89,7 +95,7 @@ class LiveBackend : public Backend {
     for (;;) {
       std::int64_t left = deadline - Now();
       // What the window sends is taken at once, as the hold stops the clock short of deadline.
-      if (left <= 0 || hostEventsWaiting) return;
+      if (left <= 0 || handover_.EventsWaiting()) return;
       std::int64_t margin = NapMargin();
       if (left > margin) {
         // A signal cuts the nap short; the clock's next look notices it. While the Pause key
@@ -97,8 +103,8 @@ class LiveBackend : public Backend {
         // a signal that came between two naps ends the run too.
         std::int64_t nap = std::min<std::int64_t>(left - margin, 20'000'000);
         auto now = std::chrono::steady_clock::now();
-        look_ = {now, now + std::chrono::nanoseconds(nap), ThreadProcessorTime(), SoundPulled()};
-        if (!Nap(nap) || clock_.Held()) return;
+        look_ = {now, now + std::chrono::nanoseconds(nap), ThreadProcessorTime(), sound_->Pulled()};
+        if (!Nap(nap) || clock_.Stopped()) return;
       } else {
         std::this_thread::yield();
       }
@@ -109,66 +115,44 @@ class LiveBackend : public Backend {
   void Latch(const LatchedFrame& frame) override {
     bool same = handed_.LooksLike(frame);
     if (!same) handed_.Keep(frame);
-    {
-      std::lock_guard hold(handover->lock);
-      if (!same) handover->frame = handed_;
-      handover->latchedTick = frame.tick;
-      handover->latchedSeed = seed_;
-    }
-    if (!same) Wake();
+    handover_.HandTick(frame.tick, same ? nullptr : &handed_, std::exchange(seedToHand_, {}));
   }
 
   void Pump() override {
     // Called at every look at the clock: the lock only when there is something.
-    if (!hostEventsWaiting.exchange(false)) return;
-    std::deque<std::vector<std::uint8_t>> keys;
-    bool paused;
-    {
-      std::lock_guard hold(handover->lock);
-      if (handover->closeAsked) ExitProgram(0);
-      keys.swap(handover->keys);
-      paused = handover->paused;
-    }
+    if (!handover_.TakeEvents(events_)) return;
+    if (events_.closeAsked) ExitProgram(0);
     // Before the keys: the Esc that ends a hold reaches the demo once the clock runs again.
-    if (paused != clock_.Held()) {
+    if (events_.paused != clock_.Stopped()) {
       auto now = std::chrono::steady_clock::now();
-      if (paused) {
-        clock_.Hold(now);
+      if (events_.paused) {
+        clock_.Stop(now);
       } else {
-        clock_.Release(now);
+        clock_.Resume(now);
       }
-      HoldSoundDevice(paused);
+      sound_->Suspend(events_.paused);
     }
-    for (const auto& codes : keys) KeyboardPush(codes);
+    for (const auto& codes : events_.keys) KeyboardPush(codes);
   }
 
   void FindSoundOutput() override {
-    if (FindSoundDevice() || toldNoSound_) return;
+    sound_ = FindSoundDevice();
+    if (sound_) return;
+    sound_ = std::make_unique<SilentOutput>();
+    if (toldNoSound_) return;
     toldNoSound_ = true;
     std::fputs("quimbarone: no sound device; the demo plays without sound\n", stderr);
     std::fflush(stderr);
   }
-  void StartSound(int rate, SoundSource source) override { OpenSoundDevice(rate, source); }
-  void StopSound() override { CloseSoundDevice(); }
+  void StartSound(int rate, SoundSource source) override { sound_->Open(rate, source); }
+  void StopSound() override { sound_->Close(); }
 
  private:
-  void Ask(Handover::Ask what) {
-    {
-      std::lock_guard hold(handover->lock);
-      handover->ask = what;
-      handover->answeredAsk = false;
-    }
-    Wake();
-  }
-
-  // Whether the window's thread has answered by the deadline.
-  bool Answered(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock hold(handover->lock);
-    return handover->answered.wait_until(hold, deadline, [] { return handover->answeredAsk; });
-  }
-
   const LiveOptions& options_;
-  std::uint64_t seed_ = 0;
+  Handover& handover_;
+  // Set by Seed, handed over with the run's first tick.
+  std::optional<std::uint64_t> seedToHand_;
+  Handover::HostEvents events_;
   PausedClock clock_;
   // The last nap's start (or the last look at a stall): when, when the nap was to end, the
   // program's processor time and the music pulled by then (none without a device playing). A
@@ -182,18 +166,17 @@ class LiveBackend : public Backend {
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   std::optional<FineTimers> fineTimers_;
+  // The silent twin until an output is found, and where none is.
+  std::unique_ptr<SoundOutput> sound_ = std::make_unique<SilentOutput>();
   bool toldNoSound_ = false;
   bool windowAnswers_ = true;
 };
 
 }  // namespace
 
-int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& program) {
-  Handover shared;
-  handover = &shared;
-  hostEventsWaiting = false;
-  wakeEvent = SDL_RegisterEvents(1);
-  LiveBackend backend(options);
+int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handover&)>& program) {
+  Handover handover;
+  LiveBackend backend(options, handover);
   int status = 0;
   // The stop requests go to the program's thread, where they cut its sleeps short.
   BlockStopRequests();
@@ -202,20 +185,12 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
   std::thread worker([&] {
     TakeStopRequests();
     for (;;) {
-      status = program(backend);
-      if (!options.loop || status != 0) break;
-      std::lock_guard hold(shared.lock);
-      if (shared.closeAsked) break;
+      status = program(backend, handover);
+      if (!options.loop || status != 0 || handover.CloseAsked()) break;
     }
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();
-    {
-      std::lock_guard hold(shared.lock);
-      shared.programEnded = true;
-      shared.answeredAsk = true;
-      shared.answered.notify_all();
-    }
-    Wake();
+    handover.EndProgram();
     // The program has been through its exit path; a window's thread stuck in the display's
     // hands does not keep the process alive.
     auto limit = backend.WindowAnswers() ? WindowAnswerLimit : std::chrono::seconds(0);
@@ -225,29 +200,9 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& prog
       std::_Exit(status);
     }
   });
-  ServeWindow(options);
+  ServeWindow(options, handover);
   windowEnded.set_value();
   worker.join();
   TakeStopRequests();
-  handover = nullptr;
   return status;
-}
-
-void RequestFullscreenToggle() {
-  if (!handover) return;
-  {
-    std::lock_guard hold(handover->lock);
-    ++handover->togglesAsked;
-  }
-  Wake();
-}
-
-void RequestClose() {
-  if (!handover) return;
-  {
-    std::lock_guard hold(handover->lock);
-    handover->closeAsked = true;
-    hostEventsWaiting = true;
-  }
-  Wake();
 }

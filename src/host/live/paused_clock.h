@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-// The live display clock's reading: the time since the window opened, less the time the Pause
-// key held it and the time the program stood still in stalls. While held it stands still, so
-// the ticks, the frames and the music go on from where they were. On the program's thread only.
+// The live display clock's reading: the time since the window opened, less the time it was
+// stopped (while the Pause key held the run) and the time the program stood still in stalls.
+// Stopped it stands still, so the ticks, the frames and the music go on from where they were. On
+// the program's thread only.
 class PausedClock {
  public:
   using Time = std::chrono::steady_clock::time_point;
@@ -18,35 +19,35 @@ class PausedClock {
 
   void Start(Time now) {
     start_ = now;
-    heldAt_.reset();
+    stoppedAt_.reset();
   }
   std::int64_t Nanoseconds(Time now) const {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(heldAt_.value_or(now) - start_)
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(stoppedAt_.value_or(now) - start_)
         .count();
   }
-  bool Held() const { return heldAt_.has_value(); }
-  void Hold(Time now) {
-    if (!heldAt_) heldAt_ = now;
+  bool Stopped() const { return stoppedAt_.has_value(); }
+  void Stop(Time now) {
+    if (!stoppedAt_) stoppedAt_ = now;
   }
-  void Release(Time now) {
-    if (!heldAt_) return;
-    start_ += now - *heldAt_;
-    heldAt_.reset();
+  void Resume(Time now) {
+    if (!stoppedAt_) return;
+    start_ += now - *stoppedAt_;
+    stoppedAt_.reset();
   }
 
   // A look at now, where the program expected to look again by expected after its last look at
   // since. A stall is a pause as far as the music stood still in it: the clock moves on by the
   // part of the lateness in which the sound device pulled nothing, so picture and music stay
-  // together whether the whole process stopped (both held) or the program's thread alone (the
-  // picture catches up). Without sound (none), by all of it.
+  // together whether the whole process stopped (both stood still) or the program's thread alone
+  // (the picture catches up). Without sound (none), by all of it.
   void Looked(Time since, Time expected, Time now, std::optional<Duration> soundPulled) {
     Duration late = now - expected;
-    if (Held() || late <= StallLimit) return;
+    if (Stopped() || late <= StallLimit) return;
     Duration still = soundPulled ? std::max(Duration{0}, now - since - *soundPulled) : late;
     start_ += std::min(late, still);
   }
 
  private:
   Time start_{};
-  std::optional<Time> heldAt_;
+  std::optional<Time> stoppedAt_;
 };

@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/live/sound_library.h"
 #include "os/console.h"
 
 namespace {
-
-// The SDL audio driver whose device opened in FindSoundDevice; empty when none did.
-std::string outputDriver;
-SDL_AudioDeviceID device = 0;
-SoundSource pulled = nullptr;
-int deviceRate = 0;
-// Samples the device has pulled since it opened.
-std::atomic<std::int64_t> samplesPulled{0};
 
 // Whether the current driver's default device opens; it is closed again at once.
 bool DeviceOpens() {
@@ -53,54 +46,75 @@ std::string FindOutput() {
   return {};
 }
 
-void FeedDevice(void*, Uint8* stream, int length) {
-  pulled({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
-  samplesPulled.fetch_add(length / 2, std::memory_order_relaxed);
-}
+// An SDL audio device of the driver found.
+class DeviceOutput final : public SoundOutput {
+ public:
+  explicit DeviceOutput(std::string driver) : driver_(std::move(driver)) {}
+  ~DeviceOutput() override { Close(); }
+  DeviceOutput(const DeviceOutput&) = delete;
+  DeviceOutput& operator=(const DeviceOutput&) = delete;
+
+  void Open(int rate, SoundSource source) override {
+    if (device_ != 0) return;
+    QuietStderr quiet;
+    if (SDL_AudioInit(driver_.c_str()) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 256;
+    want.callback = Feed;
+    want.userdata = this;
+    source_ = source;
+    rate_ = rate;
+    samplesPulled_ = 0;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+      SDL_AudioQuit();
+      return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+  }
+
+  void Suspend(bool suspended) override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+  }
+
+  void Close() override {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_AudioQuit();
+    device_ = 0;
+  }
+
+  std::optional<std::chrono::nanoseconds> Pulled() const override {
+    if (device_ == 0) return std::nullopt;
+    return std::chrono::nanoseconds(samplesPulled_.load(std::memory_order_relaxed) * 1'000'000'000 /
+                                    rate_);
+  }
+
+ private:
+  // On the device's thread.
+  static void Feed(void* output, Uint8* stream, int length) {
+    auto* self = static_cast<DeviceOutput*>(output);
+    self->source_({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+    self->samplesPulled_.fetch_add(length / 2, std::memory_order_relaxed);
+  }
+
+  std::string driver_;
+  SDL_AudioDeviceID device_ = 0;
+  SoundSource source_;
+  int rate_ = 0;
+  // Samples the device has pulled since it opened.
+  std::atomic<std::int64_t> samplesPulled_{0};
+};
 
 }  // namespace
 
-bool FindSoundDevice() {
+std::unique_ptr<SoundOutput> FindSoundDevice() {
   QuietSoundLibrary();
   QuietStderr quiet;
-  outputDriver = FindOutput();
-  return !outputDriver.empty();
-}
-
-void OpenSoundDevice(int rate, SoundSource source) {
-  if (outputDriver.empty() || device != 0) return;
-  QuietStderr quiet;
-  if (SDL_AudioInit(outputDriver.c_str()) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 256;
-  want.callback = FeedDevice;
-  pulled = source;
-  deviceRate = rate;
-  samplesPulled = 0;
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device == 0) {
-    SDL_AudioQuit();
-    return;
-  }
-  SDL_PauseAudioDevice(device, 0);
-}
-
-void HoldSoundDevice(bool held) {
-  if (device != 0) SDL_PauseAudioDevice(device, held ? 1 : 0);
-}
-
-void CloseSoundDevice() {
-  if (device == 0) return;
-  SDL_CloseAudioDevice(device);
-  SDL_AudioQuit();
-  device = 0;
-}
-
-std::optional<std::chrono::nanoseconds> SoundPulled() {
-  if (device == 0) return std::nullopt;
-  return std::chrono::nanoseconds(samplesPulled.load(std::memory_order_relaxed) * 1'000'000'000 /
-                                  deviceRate);
+  std::string driver = FindOutput();
+  if (driver.empty()) return nullptr;
+  return std::make_unique<DeviceOutput>(std::move(driver));
 }

@@ -15,7 +15,6 @@
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
 #include "host/live/key_map.h"
-#include "host/live/live_backend.h"
 #include "host/live/screenshot.h"
 #include "host/live/signs.h"
 #include "machine/scan_codes.h"
@@ -71,7 +70,8 @@ class Gamepads {
 // it took from the hand-over between showings.
 class WindowThread {
  public:
-  explicit WindowThread(const LiveOptions& options) : window_(options) {}
+  WindowThread(const LiveOptions& options, Handover& handover)
+      : window_(options), handover_(handover) {}
 
   // Until the program has ended.
   void Run() {
@@ -87,7 +87,7 @@ class WindowThread {
         Take(event);
         while (SDL_PollEvent(&event)) Take(event);
       }
-      wakePending = false;
+      handover_.Woken();
       if (!Serve()) return;
     }
   }
@@ -95,7 +95,7 @@ class WindowThread {
  private:
   void Take(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT: RequestClose(); break;
+      case SDL_QUIT: handover_.AskClose(); break;
       case SDL_KEYDOWN: Key(event.key); break;
       case SDL_MOUSEBUTTONDOWN: Click(event.button); break;
       case SDL_CONTROLLERDEVICEADDED: gamepads_.Added(event.cdevice.which); break;
@@ -161,9 +161,7 @@ class WindowThread {
       if (codes != std::vector<std::uint8_t>{KeyCode::Escape}) return;
       Hold(false);
     }
-    std::lock_guard hold(handover->lock);
-    if (handover->keys.size() < KeyQueueLimit) handover->keys.push_back(std::move(codes));
-    hostEventsWaiting = true;
+    handover_.PushKey(std::move(codes));
   }
 
   // The Pause key: the program's thread stops its clock and the music at its next look.
@@ -180,11 +178,7 @@ class WindowThread {
     HandOverHold();
   }
 
-  void HandOverHold() {
-    std::lock_guard hold(handover->lock);
-    handover->paused = paused_ || minimised_;
-    hostEventsWaiting = true;
-  }
+  void HandOverHold() { handover_.SetPaused(paused_ || minimised_); }
 
   // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
   // sign names the file.
@@ -192,9 +186,9 @@ class WindowThread {
     bool asSeen = shotWanted_ == Shot::AsSeen;
     shotWanted_ = Shot::None;
     if (taken_.generation == 0) return;
-    LatchedFrame frame{latchedTick_, taken_.textMode, taken_.pixels.data(), &taken_.palette,
+    LatchedFrame frame{asked_.latchedTick, taken_.textMode, taken_.pixels.data(), &taken_.palette,
                        &taken_.text};
-    ScreenshotReport report = SaveScreenshot(frame, latchedSeed_, ScreenshotFolder(), asSeen);
+    ScreenshotReport report = SaveScreenshot(frame, asked_.latchedSeed, ScreenshotFolder(), asSeen);
     std::fprintf(stderr, "%s\n", report.line.c_str());
     std::fflush(stderr);
     shotNote_ = report.note;
@@ -227,34 +221,25 @@ class WindowThread {
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
   bool Serve() {
-    Handover::Ask ask;
-    {
-      std::lock_guard hold(handover->lock);
-      if (handover->programEnded) return false;
-      ask = handover->ask;
-      handover->ask = Handover::Ask::None;
-      for (; handover->togglesAsked > 0; --handover->togglesAsked) window_.ToggleWanted();
-      if (handover->frame.generation != taken_.generation) taken_ = handover->frame;
-      latchedTick_ = handover->latchedTick;
-      latchedSeed_ = handover->latchedSeed;
-    }
+    if (!handover_.Serve(taken_, asked_)) return false;
+    for (int i = 0; i < asked_.togglesAsked; ++i) window_.ToggleWanted();
     if (shotWanted_ != Shot::None) SaveShot();
-    if (ask == Handover::Ask::Open) {
+    if (asked_.ask == Handover::Ask::Open) {
       std::string failure = window_.Open();
       if (failure.empty()) {
         opening_ = true;
       } else {
-        Answer(failure);
+        handover_.Answer(failure);
       }
-    } else if (ask == Handover::Ask::Close) {
+    } else if (asked_.ask == Handover::Ask::Close) {
       opening_ = false;
       window_.Close();
-      Answer({});
+      handover_.Answer({});
     }
     // The program's clock starts once the window is on the screen, however long that takes.
     if (opening_ && window_.Shown()) {
       opening_ = false;
-      Answer({});
+      handover_.Answer({});
       // Once in the user's life, until the mark goes.
       if (!keysHintDone_) {
         keysHintDone_ = true;
@@ -284,13 +269,6 @@ class WindowThread {
     // In the display's cadence, not drifting after a late wake.
     nextShow_ = std::max(nextShow_ + window_.ShowInterval(), now);
     return true;
-  }
-
-  void Answer(const std::string& failure) {
-    std::lock_guard hold(handover->lock);
-    handover->failure = failure;
-    handover->answeredAsk = true;
-    handover->answered.notify_all();
   }
 
   // Into 0x00RRGGBB; under an unchanged palette only the rows that changed.
@@ -327,6 +305,7 @@ class WindowThread {
 
   Gamepads gamepads_;
   HostWindow window_;
+  Handover& handover_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
   bool minimised_ = false;
@@ -335,9 +314,9 @@ class WindowThread {
   Clock::time_point shotNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
-  // The last tick latched and its run's seed, for a screenshot's name.
-  std::int64_t latchedTick_ = 0;
-  std::uint64_t latchedSeed_ = 0;
+  // What the program asked and handed at the last serving; its last tick and seed name a
+  // screenshot.
+  Handover::ForWindow asked_;
   // The newest frame taken from the hand-over, and the generations shown and converted last.
   HeldFrame taken_;
   std::uint64_t shown_ = 0;
@@ -357,7 +336,7 @@ class WindowThread {
 
 }  // namespace
 
-void ServeWindow(const LiveOptions& options) {
-  WindowThread window(options);
+void ServeWindow(const LiveOptions& options, Handover& handover) {
+  WindowThread window(options, handover);
   window.Run();
 }

@@ -39,7 +39,7 @@ class VirtualBackend : public Backend {
     soundRate_ = rate;
     source_ = source;
   }
-  void StopSound() override { source_ = nullptr; }
+  void StopSound() override { source_ = {}; }
 
  private:
   void PushKeys(std::int64_t tick) {
@@ -64,7 +64,7 @@ class VirtualBackend : public Backend {
   std::int64_t soundSamples_ = 0;
   std::vector<std::int16_t> sound_;
   int soundRate_ = 0;
-  SoundSource source_ = nullptr;
+  SoundSource source_;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 // jitter, little enough not to be heard as a delay after a key.
 constexpr std::int64_t LeadNanoseconds = 120'000'000;
 
-SoundSource source = nullptr;
+SoundSource source;
 int rate = 0;
 std::int64_t mixed = 0;  // samples handed to the page
 std::vector<std::int16_t> piece;
@@ -38,6 +38,6 @@ void FeedWebSound(std::int64_t clock) {
 
 void StopWebSound() {
   if (!source) return;
-  source = nullptr;
+  source = {};
   quimbarone_sound_stop();
 }

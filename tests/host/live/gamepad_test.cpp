@@ -58,7 +58,7 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
 
   LiveOptions options;
   options.seed = 7;
-  int status = RunLive(options, [&](Backend& backend) {
+  int status = RunLive(options, [&](Backend& backend, Handover&) {
     backend.Seed();
     opened = backend.OpenWindow();
     if (!opened.empty()) return 1;

@@ -24,7 +24,7 @@ namespace {
 constexpr int Rate = 11025;
 std::atomic<std::int64_t> samplesPulled{0};
 
-void Silence(std::span<std::int16_t> samples) {
+void Silence(void*, std::span<std::int16_t> samples) {
   std::fill(samples.begin(), samples.end(), std::int16_t{0});
   samplesPulled += static_cast<std::int64_t>(samples.size());
 }
@@ -54,11 +54,11 @@ void StopTheProcess() {
 // stopped), then 140 more: the readings before it, at the first wait after it, and at the end.
 std::array<Reading, 3> HoldUp(bool withSound, bool wholeProcess = false) {
   std::array<Reading, 3> readings{};
-  RunLive({}, [&](Backend& backend) {
+  RunLive({}, [&](Backend& backend, Handover&) {
     UseBackend(&backend);
     if (withSound) {
       backend.FindSoundOutput();
-      backend.StartSound(Rate, Silence);
+      backend.StartSound(Rate, {Silence, nullptr});
     }
     InitScreenLayer();
     SetGraphicsMode();

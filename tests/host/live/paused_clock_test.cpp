@@ -39,14 +39,14 @@ TEST(PausedClock, AStallIsAPauseAsFarAsTheMusicStoodStillInIt) {
   }
 }
 
-TEST(PausedClock, StandsStillWhileHeldAndAStallThenMovesNothing) {
+TEST(PausedClock, StandsStillWhileStoppedAndAStallThenMovesNothing) {
   PausedClock clock;
   PausedClock::Time start{};
   clock.Start(start);
-  clock.Hold(start + 1s);
+  clock.Stop(start + 1s);
   clock.Looked(start + 1s, start + 1s, start + 5s, std::nullopt);
   EXPECT_EQ(clock.Nanoseconds(start + 5s), std::chrono::nanoseconds(1s).count());
-  clock.Release(start + 6s);
+  clock.Resume(start + 6s);
   EXPECT_EQ(clock.Nanoseconds(start + 7s), std::chrono::nanoseconds(2s).count());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,7 +14,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:snd_output_s
 
 namespace {
 
-void Silence(std::span<std::int16_t> samples) {
+void Silence(void*, std::span<std::int16_t> samples) {
   for (std::int16_t& s : samples) s = 0;
 }
 
@@ -29,9 +30,12 @@ TEST(SoundOutput, FindsAnOutputOrNoneAndPrintsNothing) {
       unsetenv("SDL_AUDIODRIVER");
     }
     testing::internal::CaptureStderr();
-    bool found = FindSoundDevice();
-    OpenSoundDevice(TuneRate, Silence);
-    CloseSoundDevice();
+    std::unique_ptr<SoundOutput> output = FindSoundDevice();
+    bool found = output != nullptr;
+    if (output) {
+      output->Open(TuneRate, {Silence, nullptr});
+      output->Close();
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "driver '" << driver << "'";
     if (*driver) {
       EXPECT_TRUE(found);
