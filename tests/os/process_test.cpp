@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/timers.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,17 +133,24 @@ TEST(Subprocess, AWriteThatIsNotTakenReturnsAndAKillEndsTheProgram) {
 // What the measurements read of this process: its own file, to start it again, and the processor
 // time of a busy thread, which keeps up with the wall clock without getting ahead of it (a unit
 // wrong by a power of ten shows either way).
+// On a busy machine too: the process's time is measured against this thread's own, not against
+// the wall clock, as the thread may get little of a core.
 TEST(ThisProcess, NamesItsOwnFileAndCountsItsProcessorTime) {
   EXPECT_EQ(fs::canonical(ThisProgram()).stem(), "quimbarone-tests");
   auto start = std::chrono::steady_clock::now();
   std::chrono::nanoseconds before = ProcessorTime(), used{};
+  std::int64_t threadBefore = ThreadProcessorTime();
   while (used < 50ms && std::chrono::steady_clock::now() - start < 10s) {
     used = ProcessorTime() - before;
   }
   auto wall = std::chrono::steady_clock::now() - start;
+  std::chrono::nanoseconds threadUsed(ThreadProcessorTime() - threadBefore);
   EXPECT_GE(used, 50ms);
   EXPECT_LE(used, wall + 20ms);
-  EXPECT_GE(used * 10, wall);
+  // The one thread that works is all of the process's time, give or take a scheduler quantum.
+  EXPECT_GE(threadUsed, 30ms);
+  EXPECT_LE(threadUsed, used + 20ms);
+  EXPECT_LE(used, threadUsed + 20ms);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr int Rate = 11025;
+// The dummy device pulls 256 samples and then sleeps their length in whole milliseconds: at this
+// rate that is exactly 8 ms, so the music it pulls neither runs ahead nor comes in large steps.
+constexpr int Rate = 32000;
 std::atomic<std::int64_t> samplesPulled{0};
 
 void Silence(void*, std::span<std::int16_t> samples) {
@@ -51,9 +53,10 @@ void StopTheProcess() {
 }
 
 // 70 retrace waits, a second in which the program's thread alone sleeps (or the process is
-// stopped), then 140 more: the readings before it, at the first wait after it, and at the end.
-std::array<Reading, 3> HoldUp(bool withSound, bool wholeProcess = false) {
-  std::array<Reading, 3> readings{};
+// stopped), then 140 more: the readings before it, at the first wait after it, once the schedule
+// is within a tick of the clock again, and at the end.
+std::array<Reading, 4> HoldUp(bool withSound, bool wholeProcess = false) {
+  std::array<Reading, 4> readings{};
   RunLive({}, [&](Backend& backend, Handover&) {
     UseBackend(&backend);
     if (withSound) {
@@ -77,8 +80,13 @@ std::array<Reading, 3> HoldUp(bool withSound, bool wholeProcess = false) {
     }
     WaitRetrace();
     readings[1] = read();
-    for (int i = 1; i < 140; ++i) WaitRetrace();
+    int waits = 1;
+    for (; backend.Now() - TickNanoseconds(TicksPassed()) > TickNanoseconds(1); ++waits) {
+      WaitRetrace();
+    }
     readings[2] = read();
+    for (; waits < 140; ++waits) WaitRetrace();
+    readings[3] = read();
     if (withSound) backend.StopSound();
     ResetDisplay();
     UseBackend(nullptr);
@@ -99,17 +107,17 @@ class LiveClock : public testing::Test {
 // With the music playing on, the picture catches up with it: the clock runs on through the
 // second, no tick is lost, and the demo runs its frames at once until it is on time again.
 TEST_F(LiveClock, AThreadHeldUpAloneCatchesUpWithTheMusicAndLosesNoTick) {
-  auto [before, after, end] = HoldUp(true);
+  auto [before, after, caught, end] = HoldUp(true);
   EXPECT_EQ(after.ticks, before.ticks + 1);
-  std::int64_t stoodStill = (after.wall - before.wall) - (after.host - before.host);
-  EXPECT_LT(stoodStill, 50'000'000) << "the clock stood still while the music played on";
+  EXPECT_GT(after.host - after.schedule, 500'000'000) << "the clock stood still";
+  EXPECT_LT(caught.wall - after.wall, 100'000'000) << "the catching up took its time";
+  EXPECT_NEAR(caught.music, before.music, 50'000'000) << "picture and music parted";
   EXPECT_EQ(end.ticks, before.ticks + 140);
-  EXPECT_LT(end.host - end.schedule, 100'000'000) << "the picture did not catch up";
 }
 
 // Stopped whole, picture and music both hold: the clock goes on where it was, with the music.
 TEST_F(LiveClock, AStoppedProcessGoesOnWhereItWasWithTheMusic) {
-  auto [before, after, end] = HoldUp(true, true);
+  auto [before, after, caught, end] = HoldUp(true, true);
   EXPECT_EQ(after.ticks, before.ticks + 1);
   EXPECT_LT(after.host - after.schedule, 500'000'000) << "the clock ran on through the stop";
   EXPECT_NEAR(after.music, before.music, 50'000'000) << "picture and music parted";
@@ -118,7 +126,7 @@ TEST_F(LiveClock, AStoppedProcessGoesOnWhereItWasWithTheMusic) {
 
 // Without sound a held-up thread is a pause: the clock moves on by it and nothing catches up.
 TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
-  auto [before, after, end] = HoldUp(false);
+  auto [before, after, caught, end] = HoldUp(false);
   EXPECT_EQ(after.ticks, before.ticks + 1);
   EXPECT_LT(after.host - after.schedule, 500'000'000) << "the clock ran on through the stall";
   EXPECT_EQ(end.ticks, before.ticks + 140);

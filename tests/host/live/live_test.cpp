@@ -132,41 +132,43 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
 
 void Wait(milliseconds time) { std::this_thread::sleep_for(time); }
 
-// Twice as many busy loops as cores on two of the cores this test may use, for the demo to run
-// beside them there: a machine busier than the demo can have its way with, which leaves the
-// tests around it the other cores.
-class BusyCores {
- public:
-  BusyCores() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    CPU_ZERO(&cores_);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    for (int cpu = CPU_SETSIZE - 1, taken = 0; cpu >= 0 && taken < 2; --cpu) {
-      if (CPU_ISSET(cpu, &allowed)) {
-        CPU_SET(cpu, &cores_);
-        ++taken;
-      }
+// Two of the cores this test may use, for the demo to run on beside busy loops.
+cpu_set_t TwoCores() {
+  cpu_set_t allowed, two;
+  CPU_ZERO(&allowed);
+  CPU_ZERO(&two);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  for (int cpu = CPU_SETSIZE - 1, taken = 0; cpu >= 0 && taken < 2; --cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &two);
+      ++taken;
     }
-    for (int i = 0; i < 2 * CPU_COUNT(&cores_); ++i) {
+  }
+  return two;
+}
+
+// While it lives, twice as many busy loops as cores on those cores: a machine busier than the
+// demo can have its way with, which leaves the tests around it the other cores.
+class BusyLoops {
+ public:
+  explicit BusyLoops(const cpu_set_t& cores) {
+    for (int i = 0; i < 2 * CPU_COUNT(&cores); ++i) {
       pid_t loop = fork();
       if (loop == 0) {
-        sched_setaffinity(0, sizeof cores_, &cores_);
+        sched_setaffinity(0, sizeof cores, &cores);
         for (std::atomic<unsigned> spin{0};;) spin.fetch_add(1, std::memory_order_relaxed);
       }
       loops_.push_back(loop);
     }
   }
-  ~BusyCores() {
+  ~BusyLoops() {
     for (pid_t loop : loops_) kill(loop, SIGKILL);
     for (pid_t loop : loops_) waitpid(loop, nullptr, 0);
   }
-  BusyCores(const BusyCores&) = delete;
-  BusyCores& operator=(const BusyCores&) = delete;
-  const cpu_set_t* Cores() const { return &cores_; }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
 
  private:
-  cpu_set_t cores_;
   std::vector<pid_t> loops_;
 };
 
@@ -488,11 +490,13 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesOnABusyMachineAndTwoWhileHeldN
   std::filesystem::create_directories(home.path / "Shots");
   std::ofstream(home.path / "config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Shots\"\n";
   std::string title;
-  BusyCores busy;
+  cpu_set_t cores = TwoCores();
   DemoRun run = StartDemo(
       {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
       [&] {
         AwaitWindow(desktop);
+        // Until the SIGTERM, whose prompt end is measured as on any machine.
+        BusyLoops busy(cores);
         // At about 8, 16 and 24 s, in scenes whose frames change at every tick.
         for (int shot = 0; shot < 3; ++shot) {
           Wait(milliseconds(8000));
@@ -508,7 +512,7 @@ TEST(LiveHostKeys, ScreenshotsAreTheCapturesFramesOnABusyMachineAndTwoWhileHeldN
         desktop.Tool({"xdotool", "key", "F12"});
         Wait(milliseconds(300));
       },
-      false, busy.Cores());
+      false, &cores);
   EXPECT_EQ(run.status, 128 + SIGTERM);
   EXPECT_LT(run.secondsToStop, 2.0) << "a signal ends a held run at once";
   EXPECT_EQ(title, "Quimbarone (paused)\n");
