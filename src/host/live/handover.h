@@ -35,7 +35,7 @@ class Handover {
     std::uint64_t latchedSeed = 0;
   };
 
-  // Registers the event that wakes the window's thread: SDL has started.
+  // Registers the SDL event that wakes the window's thread, so SDL has started (ProbeDisplay).
   Handover();
   Handover(const Handover&) = delete;
   Handover& operator=(const Handover&) = delete;
