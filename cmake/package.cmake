@@ -26,6 +26,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUIMBARONE_MAINTAINER})
 # A demo is Debian's section games, its program in /usr/games.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The architecture the programs are built for, which a cross build's host does not tell.
+execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                OUTPUT_VARIABLE QUIMBARONE_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR QUIMBARONE_DEB_ARCH STREQUAL "")
+  message(FATAL_ERROR "no Debian architecture for ${CMAKE_LIBRARY_ARCHITECTURE}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUIMBARONE_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # quimbarone-capture --video runs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)

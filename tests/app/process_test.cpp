@@ -57,16 +57,38 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits until the process has a handler for the signal: it has started far enough to answer it.
-bool AwaitHandler(pid_t pid, int signal) {
+// The "Threads:" line of the process's status, or 0 once it is gone.
+int Threads(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return 0;
+}
+
+// The threads a program of this build runs before its own code starts one: the stand-in's while
+// it stalls. Natively one; under qemu-user the emulator keeps one of its own beside it.
+int ThreadsAtStart() {
+  TempDirectory dir;
+  BackgroundProcess stall({std::string(STAND_IN_DIR) + "/quimbarone-stand-in", "stall"}, dir.path);
+  const std::string stat = "/proc/" + std::to_string(stall.Pid()) + "/stat";
   for (int tries = 0; tries < 3000; ++tries) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0 &&
-          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1)) {
-        return true;
-      }
-    }
+    // Its name once it has started, and its state: asleep in the stall.
+    std::string line = ReadText(stat);
+    if (line.find("(quimbarone-stan) S") != std::string::npos) return Threads(stall.Pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// Waits until the live demo runs a thread of its own, which it starts after its signal
+// handlers: it has started far enough to answer a signal. The handlers themselves show only
+// natively: qemu-user catches every signal for the program from the start.
+bool AwaitOwnThread(pid_t pid) {
+  static const int atStart = ThreadsAtStart();
+  if (atStart == 0) return false;
+  for (int tries = 0; tries < 3000; ++tries) {
+    if (Threads(pid) > atStart) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -92,7 +114,7 @@ TEST(Signals, AHangupEndsTheLiveDemoUnlessTheParentLeftItIgnored) {
                streams.path / "err",
                ignored});
     close(null);
-    EXPECT_TRUE(AwaitHandler(demo, SIGTERM)) << "hangup ignored: " << ignored;
+    EXPECT_TRUE(AwaitOwnThread(demo)) << "hangup ignored: " << ignored;
     kill(demo, SIGHUP);
     if (ignored) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -115,7 +137,7 @@ TEST(Signals, EachEndingSignalEndsTheLiveDemoThroughItsExitPath) {
                null,
                dir.path / "err"});
     close(null);
-    EXPECT_TRUE(AwaitHandler(demo, signal)) << strsignal(signal);
+    EXPECT_TRUE(AwaitOwnThread(demo)) << strsignal(signal);
     kill(demo, signal);
     EXPECT_EQ(Wait(demo), 128 + signal) << strsignal(signal);
     EXPECT_EQ(ReadText(dir.path / "err"), "") << strsignal(signal);

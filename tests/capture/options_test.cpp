@@ -129,9 +129,16 @@ TEST(CaptureOptions, AVideoThatCannotBeWrittenIsAUsageErrorBeforeAnythingRuns) {
   }
 }
 
+// Asked of the program's own loader, which lists what it loads and runs nothing; the
+// machine's ldd knows only the machine's programs.
 TEST(CaptureTool, LinksNoDisplayOrSoundLibrary) {
-  ProcessResult libraries = RunProcess({"ldd", CAPTURE_TOOL}, "/");
+  ProcessResult libraries =
+      BackgroundProcess({CAPTURE_TOOL}, "/", {"LD_TRACE_LOADED_OBJECTS=1"}).Wait();
   ASSERT_EQ(libraries.status, 0) << libraries.err;
+  // What it does link, so that a list that says nothing cannot pass.
+  for (const char* library : {"libpng16.so", "libxmp.so", "libc.so"}) {
+    EXPECT_NE(libraries.out.find(library), std::string::npos) << libraries.out;
+  }
   for (const char* library : {"libSDL", "libX11", "libxcb", "libasound", "libpulse"}) {
     EXPECT_EQ(libraries.out.find(library), std::string::npos) << libraries.out;
   }

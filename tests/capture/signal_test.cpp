@@ -75,7 +75,7 @@ TEST(CaptureSignals, EveryTickUpToTheExitHasItsFrameAndItsMusic) {
     ASSERT_GT(exit, 0) << "run " << run;
     std::vector<std::int64_t> missing;
     for (std::int64_t tick = 1; tick <= exit; ++tick) {
-      char name[16];
+      char name[32];  // room for any tick, as the compiler checks
       std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(tick));
       if (!fs::exists(out / "frames" / name)) missing.push_back(tick);
     }

@@ -2,10 +2,11 @@
 # CPack's Debian package of a release build: its control fields, dependencies from
 # dpkg-shlibdeps, the tree below /usr with the demo in /usr/games, compressed manual pages and
 # changelog, a copyright file, a menu entry and a launcher that name the programs where the
-# package puts them, and nothing that lintian warns of.
-# Usage: debian_package.sh CPACK RELEASE_BUILD_DIR ID VERSION
+# package puts them, and nothing that lintian warns of. ARCH, the Debian architecture the build
+# is for, is this machine's unless given.
+# Usage: debian_package.sh CPACK RELEASE_BUILD_DIR ID VERSION [ARCH]
 set -u
-cpack=$1 build=$2 id=$3 version=$4
+cpack=$1 build=$2 id=$3 version=$4 arch=${5:-$(dpkg --print-architecture)}
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -16,12 +17,13 @@ trap 'rm -rf "$scratch"' EXIT
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/log" 2>&1 ||
   { cat "$scratch/log"; echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$scratch"/out/*.deb)
-[ "$(basename "$deb")" = "quimbarone_${version}_$(dpkg --print-architecture).deb" ] ||
+[ "$(basename "$deb")" = "quimbarone_${version}_$arch.deb" ] ||
   fail "the package is named $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quimbarone ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 field Maintainer | grep -Eq '^[^<]+ <[^@ ]+@[^> ]+>$' || fail "Maintainer: $(field Maintainer)"
 for library in libc6 libsdl2-2.0-0 libxmp4 libpng16-16 libasound2 libstdc++6; do
   field Depends | tr ',' '\n' | grep -q "^ *$library " || fail "Depends lacks $library: $(field Depends)"

@@ -246,6 +246,32 @@ TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
   EXPECT_TRUE(Names(directory.path).empty());
 }
 
+// Waits until the process runs the program and holds a descriptor of the path; false once it
+// is gone, or after a minute. Before its exec it may hold ours: an emulator's posix_spawn
+// returns before the child has run the program.
+bool AwaitOpen(pid_t pid, const fs::path& program, const fs::path& path) {
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  const fs::path fds = proc / "fd";
+  const fs::path wanted = fs::canonical(path);
+  // The kernel keeps the first 15 bytes of the program's name.
+  const std::string name = program.filename().string().substr(0, 15) + "\n";
+  for (int tries = 0; tries < 6000; ++tries) {
+    if (ReadText(proc / "comm") != name) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    std::error_code listing;
+    for (fs::directory_iterator fd(fds, listing), end; !listing && fd != end;
+         fd.increment(listing)) {
+      std::error_code closed;
+      if (fs::read_symlink(fd->path(), closed) == wanted) return true;
+    }
+    if (listing) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   TempDirectory directory;
   TempDirectory out;
@@ -263,6 +289,9 @@ TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   ASSERT_EQ(posix_spawn(&capture, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
 
+  // Holding the directory open, it waits for its turn; its signal handlers came before. However
+  // slow its start (under an emulator), it goes no further while the directory is taken.
+  EXPECT_TRUE(AwaitOpen(capture, CAPTURE_TOOL, directory.path)) << "it never opened the directory";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int status = 0;
   EXPECT_EQ(waitpid(capture, &status, WNOHANG), 0) << "it did not wait for the directory";

@@ -1,6 +1,7 @@
 #include "host/live/scaler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -40,7 +41,7 @@ void StreamRow(std::uint32_t* out, const std::uint32_t* in, int n) {
 
 // Each of n pixels k times over, streamed as above.
 void StreamRepeated(std::uint32_t* out, const std::uint32_t* in, int n, int k,
-                    std::uint32_t* scratch) {
+                    [[maybe_unused]] std::uint32_t* scratch) {
 #if defined(__SSE2__)
   if (k == 4 && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
     int x = 0;
@@ -56,10 +57,20 @@ void StreamRepeated(std::uint32_t* out, const std::uint32_t* in, int n, int k,
       for (int j = 0; j < 4; ++j) out[4 * x + j] = in[x];
     return;
   }
-#endif
   for (int x = 0; x < n; ++x)
     for (int j = 0; j < k; ++j) scratch[k * x + j] = in[x];
   StreamRow(out, scratch, n * k);
+#else
+  // Without stores that bypass the cache a row in between only costs a copy more. Four times,
+  // a 1280-wide window's, as its own loop, which the compiler turns into vector shuffles.
+  if (k == 4) {
+    for (int x = 0; x < n; ++x)
+      for (int j = 0; j < 4; ++j) out[4 * x + j] = in[x];
+    return;
+  }
+  for (int x = 0; x < n; ++x)
+    for (int j = 0; j < k; ++j) out[k * x + j] = in[x];
+#endif
 }
 
 void StreamDone() {
@@ -88,8 +99,10 @@ std::vector<Tap> Taps(int n, int m) {
   std::vector<Tap> taps(n);
   for (int i = 0; i < n; ++i) {
     // Centre of output pixel i in the enlarged image's coordinates, in 1/256 steps.
-    long q = ((2L * i + 1) * big * 256) / (2L * n) - 128;
-    q = std::clamp(q, 0L, (big - 1) * 256L);
+    // In 64 bits: (2i + 1) * big * 256 passes 2^31 from about 2880 pixels wide, and a long
+    // is 32 bits on armhf.
+    std::int64_t q = ((2 * std::int64_t{i} + 1) * big * 256) / (2 * std::int64_t{n}) - 128;
+    q = std::clamp(q, std::int64_t{0}, std::int64_t{big - 1} * 256);
     int i0 = static_cast<int>(q / 256);
     int i1 = std::min(i0 + 1, big - 1);
     taps[i] = {i0 / k, i1 / k, static_cast<int>(q % 256)};

@@ -21,12 +21,16 @@ TEST(Scaler, LetterboxIsTheLargestCentred4To3Box) {
   }
 }
 
+// Up to a 4K screen's 2880 columns, whose arithmetic passes 32 bits.
 TEST(Scaler, AWholeMultipleIsPlainCopiesEachSourcePixelKTimes) {
-  std::vector<Tap> taps = Taps(1280, 320);
-  ASSERT_EQ(taps.size(), 1280u);
-  for (int i = 0; i < 1280; ++i) {
-    EXPECT_EQ(taps[i].a, i / 4) << i;
-    EXPECT_EQ(taps[i].w, 0) << i;
+  for (int n : {1280, 2880}) {
+    std::vector<Tap> taps = Taps(n, 320);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(n));
+    const int k = n / 320;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(taps[i].a, i / k) << n << " wide, column " << i;
+      EXPECT_EQ(taps[i].w, 0) << n << " wide, column " << i;
+    }
   }
 }
 
