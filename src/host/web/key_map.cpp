@@ -46,6 +46,8 @@ std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press) {
 BrowserHostKey BrowserHostKeyOf(const BrowserKey& press) {
   if (press.key == "F11" || (press.key == "Enter" && press.alt)) return BrowserHostKey::FullScreen;
   if (press.key == "Pause") return BrowserHostKey::Pause;
-  if (press.key == "F12" || press.key == "PrintScreen") return BrowserHostKey::Screenshot;
+  if (press.key == "F12" || press.key == "PrintScreen") {
+    return press.shift ? BrowserHostKey::ScreenshotAsSeen : BrowserHostKey::Screenshot;
+  }
   return BrowserHostKey::None;
 }

@@ -18,6 +18,7 @@ std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press);
 
 // The page's own keys, which never reach the buffer: Alt+Enter and F11 switch full screen, Pause
 // holds the run, and F12 or Print Screen (where the browser leaves them to the page) take a
-// screenshot. The old PC's keyboard call returned none of them to a program.
-enum class BrowserHostKey { None, FullScreen, Pause, Screenshot };
+// screenshot, with Shift the picture as seen. The old PC's keyboard call returned none of them
+// to a program.
+enum class BrowserHostKey { None, FullScreen, Pause, Screenshot, ScreenshotAsSeen };
 BrowserHostKey BrowserHostKeyOf(const BrowserKey& press);

@@ -19,6 +19,8 @@ void quimbarone_held(int held);
 void quimbarone_ended_at(double tick);
 // Downloads the shown tick as a PNG.
 void quimbarone_screenshot();
+// Downloads tick's picture as seen, width x height RGBA pixels, as a PNG.
+void quimbarone_screenshot_as_seen(const std::uint8_t* rgba, int width, int height, double tick);
 // Whether the page opened a Web Audio context (on the viewer's click).
 int quimbarone_sound_available();
 void quimbarone_sound_start(int rate);

@@ -13,6 +13,7 @@
 #include "host/web/page.h"
 #include "host/web/web_clock.h"
 #include "host/web/web_sound.h"
+#include "image/seen_picture.h"
 #include "machine/display.h"
 #include "machine/exit.h"
 #include "machine/held_frame.h"
@@ -27,6 +28,10 @@ class WebBackend;
 // shows its ticks runs: a loop outlives the run that started it by one frame at most.
 WebBackend* windowOwner = nullptr;
 bool animating = false;
+
+// A screenshot as seen: 4:3, as the live window's.
+constexpr int SeenWidth = 1280;
+constexpr int SeenHeight = 960;
 
 class WebBackend : public Backend {
  public:
@@ -121,6 +126,7 @@ class WebBackend : public Backend {
         self->SetHold(WebClock::PauseKey, !(self->clock_.holds & WebClock::PauseKey));
         return EM_TRUE;
       case BrowserHostKey::Screenshot: quimbarone_screenshot(); return EM_TRUE;
+      case BrowserHostKey::ScreenshotAsSeen: self->SaveAsSeen(); return EM_TRUE;
       case BrowserHostKey::None: break;
     }
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
@@ -144,9 +150,24 @@ class WebBackend : public Backend {
     return EM_TRUE;
   }
 
+  // The shown tick at 4:3 as the capture tool's --size scales it, square pixels for any viewer.
+  void SaveAsSeen() {
+    if (shown_ == 0) return;
+    LatchedFrame frame{shownFrame_.tick, shownFrame_.textMode, shownFrame_.pixels.data(),
+                       &shownFrame_.palette, &shownFrame_.text};
+    std::vector<std::uint8_t> rgb = SeenPicture(frame, SeenWidth, SeenHeight);
+    std::vector<std::uint8_t> rgba(std::size_t{SeenWidth} * SeenHeight * 4, 255);
+    for (std::size_t i = 0; i < std::size_t{SeenWidth} * SeenHeight; ++i) {
+      std::memcpy(&rgba[4 * i], &rgb[3 * i], 3);
+    }
+    quimbarone_screenshot_as_seen(rgba.data(), SeenWidth, SeenHeight,
+                                  static_cast<double>(shownFrame_.tick));
+  }
+
   void ShowNewest() {
     if (held_.generation == shown_) return;
     shown_ = held_.generation;
+    shownFrame_ = held_;
     if (held_.textMode) {
       RenderTextScreen(held_.text, held_.tick, rgb_);
       for (std::size_t i = 0; i < TextPixelWidth * TextPixelHeight; ++i) {
@@ -176,6 +197,7 @@ class WebBackend : public Backend {
   std::deque<std::vector<std::uint8_t>> keys_;
   HeldFrame held_;
   std::uint64_t shown_ = 0;  // the generation the canvas shows
+  HeldFrame shownFrame_;     // and its tick, for a screenshot as seen
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 4);
 };

@@ -54,6 +54,8 @@ TEST(BrowserKeyMap, ThePagesOwnKeys) {
       {{"Pause"}, BrowserHostKey::Pause},
       {{"F12"}, BrowserHostKey::Screenshot},
       {{"PrintScreen"}, BrowserHostKey::Screenshot},
+      {{"F12", true}, BrowserHostKey::ScreenshotAsSeen},
+      {{"PrintScreen", true}, BrowserHostKey::ScreenshotAsSeen},
       {{"Enter"}, BrowserHostKey::None},
       {{"F10"}, BrowserHostKey::None},
       {{"p"}, BrowserHostKey::None},

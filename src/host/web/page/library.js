@@ -29,6 +29,10 @@ mergeInto(LibraryManager.library, {
   quimbarone_screenshot: function () {
     Module.page.screenshot();
   },
+  quimbarone_screenshot_as_seen: function (rgba, width, height, tick) {
+    Module.page.screenshotAsSeen(HEAPU8.slice(rgba, rgba + width * height * 4), width, height,
+                                 tick);
+  },
   quimbarone_sound_available: function () {
     return Module.page.audio ? 1 : 0;
   },
