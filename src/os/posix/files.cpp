@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "os/posix/unix.h"
+
 std::filesystem::path PathOf(const std::string& text) { return text; }
 
 std::string TextOf(const std::filesystem::path& path) { return path.string(); }
@@ -32,7 +34,7 @@ bool RemoveFile(const char* name) { return unlink(name) == 0; }
 FileState StateOf(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return {};
-  return {status.st_size, status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+  return {status.st_size, ModifiedNanoseconds(status)};
 }
 
 bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {

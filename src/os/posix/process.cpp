@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -15,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "os/posix/unix.h"
 
 namespace {
 
@@ -45,9 +45,6 @@ std::filesystem::path FindOnPath(const std::string& name) {
   return {};
 }
 
-// The link names this program's file even once it has been replaced.
-std::filesystem::path ThisProgram() { return "/proc/self/exe"; }
-
 std::chrono::nanoseconds ProcessorTime() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -77,9 +74,8 @@ std::string Subprocess::Start(const std::filesystem::path& program,
   // raising SIGPIPE, and one that is not taken can give up.
   int standard[2] = {-1, -1}, second[2] = {-1, -1}, messages[2] = {-1, -1};
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  bool opened = null >= 0 && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, standard) == 0 &&
-                (!secondInput || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, second) == 0) &&
-                pipe2(messages, O_CLOEXEC) == 0;
+  bool opened = null >= 0 && OpenSocketPair(standard) && (!secondInput || OpenSocketPair(second)) &&
+                OpenPipe(messages);
   int error = errno;
   pid_t parent = getpid();
   pid_t child = opened ? fork() : -1;
@@ -87,7 +83,7 @@ std::string Subprocess::Start(const std::filesystem::path& program,
     // Only what is safe between fork and exec. The program dies with the thread that started
     // it, even killed, and is in a group of its own, so that a Ctrl-C at the terminal reaches
     // only us, who stop it ourselves, and so that what it starts is stopped with it.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    if (!DieWithParent() || getppid() != parent) _exit(127);
     setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -126,7 +122,7 @@ std::int64_t Subprocess::Write(Input input, std::span<const std::uint8_t> bytes,
   int fd = system_->feeds[input];
   if (fd < 0) return -1;
   for (;;) {
-    ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t sent = SendWithoutWaiting(fd, bytes.data(), bytes.size());
     if (sent >= 0) return sent;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
