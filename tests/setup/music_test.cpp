@@ -67,12 +67,25 @@ struct CaptureRun {
 
 // The capture tool with Esc at tick 1, in the given current directory; prefix wraps it (e.g. in
 // a mount namespace, or as another user: anyone may write its output).
+// The capture tool where any user may run it: a checkout below a closed home (root's, in a
+// container) is out of nobody's reach, and so is the tool built there.
+const std::string& OpenTool() {
+  static TempDirectory folder;
+  static const std::string tool = [] {
+    fs::permissions(folder.path, fs::perms(0755));
+    fs::path copy = folder.path / fs::path(CAPTURE_TOOL).filename();
+    fs::copy_file(CAPTURE_TOOL, copy);
+    return copy.string();
+  }();
+  return tool;
+}
+
 CaptureRun Capture(const fs::path& directory, const std::vector<std::string>& tail = {},
                    const std::vector<std::string>& prefix = {}) {
   TempDirectory out;
   fs::permissions(out.path, fs::perms::all);
   std::vector<std::string> args = prefix;
-  args.insert(args.end(), {CAPTURE_TOOL, "--no-frames", "--key", "27@1", out.path.string()});
+  args.insert(args.end(), {OpenTool(), "--no-frames", "--key", "27@1", out.path.string()});
   if (!tail.empty()) args.push_back("--");
   args.insert(args.end(), tail.begin(), tail.end());
   CaptureRun run{RunProcess(args, directory), Timeline(out.path)};
