@@ -1,8 +1,6 @@
 #include "host/live/first_start.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -28,17 +26,7 @@ void MarkKeysShown(const fs::path& mark) {
   if (mark.empty()) return;
   constexpr std::string_view text = "quimbarone showed the host keys\n";
   std::string why;
-  // The state folder's rule: one made here is the user's alone.
-  if (MakeFolders(mark.parent_path(), true, why)) {
-    fs::path temporary = WriteTemporary(
-        mark.parent_path(),
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), why);
-    if (!temporary.empty()) {
-      if (MoveReplacing(temporary, mark)) return;
-      why = std::strerror(errno);
-      RemovePath(temporary);
-    }
-  }
+  if (SaveStateFile(mark, text, why)) return;
   std::fprintf(stderr, "quimbarone: cannot keep the mark %s: %s\n", TextOf(mark).c_str(),
                why.c_str());
   std::fflush(stderr);

@@ -54,3 +54,15 @@ fs::path WriteTemporary(const fs::path& folder, std::span<const std::uint8_t> by
   why = std::strerror(error);
   return {};
 }
+
+bool SaveStateFile(const fs::path& file, std::string_view text, std::string& why) {
+  if (!MakeFolders(file.parent_path(), true, why)) return false;
+  fs::path temporary = WriteTemporary(
+      file.parent_path(),
+      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), why);
+  if (temporary.empty()) return false;
+  if (MoveReplacing(temporary, file)) return true;
+  why = std::strerror(errno);
+  RemovePath(temporary);
+  return false;
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 // The few small files of the host's own: the window state it remembers and the screenshots it
 // writes. A write goes to a temporary name in the file's
@@ -15,3 +16,7 @@ bool MakeFolders(const std::filesystem::path& folder, bool ownOnly, std::string&
 // Writes bytes to a new file of a fresh name in folder; returns its path, or empty with why.
 std::filesystem::path WriteTemporary(const std::filesystem::path& folder,
                                      std::span<const std::uint8_t> bytes, std::string& why);
+
+// Puts text in place of the file in the state folder, making the folders it needs, which are the
+// user's alone; false with why.
+bool SaveStateFile(const std::filesystem::path& file, std::string_view text, std::string& why);

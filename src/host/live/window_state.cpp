@@ -1,9 +1,7 @@
 #include "host/live/window_state.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -98,16 +96,6 @@ void SaveWindowState(const fs::path& path, const WindowState& state) {
   if (path.empty() || IsFolder(path)) return;
   std::string text = FormatWindowState(state);
   std::string why;
-  // The base folder's own rule: a state folder made here is the user's alone.
-  if (MakeFolders(path.parent_path(), true, why)) {
-    fs::path temporary = WriteTemporary(
-        path.parent_path(),
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), why);
-    if (!temporary.empty()) {
-      if (MoveReplacing(temporary, path)) return;
-      why = std::strerror(errno);
-      RemovePath(temporary);
-    }
-  }
+  if (SaveStateFile(path, text, why)) return;
   Say("cannot remember the window in " + TextOf(path) + ": " + why);
 }
