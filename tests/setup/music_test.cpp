@@ -22,6 +22,7 @@
 #include "host/audio/module_mixer.h"
 #include "machine/command_line.h"
 #include "machine/player.h"
+#include "os/files.h"
 #include "support/subprocess.h"
 #include "support/tune.h"
 #include "support/virtual_machine.h"
@@ -56,6 +57,21 @@ TEST(MusicSwitch, OnlyAFirstParameterOfExactlySTurnsTheMusicOff) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("$$$"))) << "tail \"" << c.tail << "\"";
     StopPlayback();
   }
+}
+
+// The start removes its "$$$" once the player has read it, and only its own: a file of the
+// user's that takes the name meanwhile stays.
+TEST(MusicSwitch, TheStartRemovesOnlyTheFileItMade) {
+  VirtualMachine machine;
+  SetCommandTail("");
+  std::ofstream("mine") << "my notes";
+  BetweenCheckAndRemoval = [] { fs::rename("mine", "$$$"); };
+  StartMusic();
+  BetweenCheckAndRemoval = nullptr;
+  EXPECT_EQ(PlaybackRate(), 14000);
+  EXPECT_EQ(ReadText("$$$"), "my notes");
+  StopPlayback();
+  fs::remove("$$$");
 }
 
 struct CaptureRun {
