@@ -319,8 +319,12 @@ TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
   EXPECT_TRUE(Names(directory.path).empty());
 }
 
+// How long a child may take to reach a step: room for a slow start under emulation beside
+// other work, which only a fault uses up.
+constexpr auto Patience = std::chrono::minutes(2);
+
 // Waits until the process runs the program and holds a descriptor of the path; false once it
-// is gone, or after a minute. Before its exec it may hold ours: an emulator's posix_spawn
+// is gone, or after Patience. Before its exec it may hold ours: an emulator's posix_spawn
 // returns before the child has run the program.
 bool AwaitOpen(pid_t pid, const fs::path& program, const fs::path& path) {
   const fs::path proc = "/proc/" + std::to_string(pid);
@@ -328,7 +332,8 @@ bool AwaitOpen(pid_t pid, const fs::path& program, const fs::path& path) {
   const fs::path wanted = fs::canonical(path);
   // The kernel keeps the first 15 bytes of the program's name.
   const std::string name = program.filename().string().substr(0, 15) + "\n";
-  for (int tries = 0; tries < 6000; ++tries) {
+  for (auto deadline = std::chrono::steady_clock::now() + Patience;
+       std::chrono::steady_clock::now() < deadline;) {
     if (ReadText(proc / "comm") != name) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
@@ -371,7 +376,8 @@ TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(directory.path / "$$$")));
   kill(capture, SIGTERM);
   bool ended = false;
-  for (int tries = 0; tries < 1000 && !ended; ++tries) {
+  for (auto deadline = std::chrono::steady_clock::now() + Patience;
+       !ended && std::chrono::steady_clock::now() < deadline;) {
     ended = waitpid(capture, &status, WNOHANG) == capture;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
