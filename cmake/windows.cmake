@@ -78,8 +78,8 @@ if(QUIMBARONE_TESTS)
   add_executable(quimbarone-no-console tests/windows/no_console.cpp)
   target_link_libraries(quimbarone-ctrl-c PRIVATE shell32)
   target_link_libraries(quimbarone-no-console PRIVATE shell32)
-  add_executable(quimbarone-tests tests/support/private_directory.cpp tests/os/files_test.cpp
-                 tests/os/process_test.cpp tests/os/self_check_test.cpp
+  add_executable(quimbarone-tests tests/support/private_directory.cpp tests/os/console_test.cpp
+                 tests/os/files_test.cpp tests/os/process_test.cpp tests/os/self_check_test.cpp
                  tests/os/user_folders_windows_test.cpp)
   target_include_directories(quimbarone-tests PRIVATE tests)
   target_link_libraries(quimbarone-tests PRIVATE quimbarone_os GTest::gtest GTest::gtest_main)

@@ -7,6 +7,8 @@
 
 namespace fs = std::filesystem;
 
+void (*BetweenCheckAndRemoval)() = nullptr;
+
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     std::int64_t written = WriteBytes(fd, bytes);

@@ -24,7 +24,6 @@ bool CloseFile(int fd);
 // Writes all of bytes, going on after an interrupted or partial write; false with errno, ENOSPC
 // for a write that took nothing.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);
-bool RemoveFile(const char* name);
 
 // What tells that an open file is being written to: its size and when it last changed.
 struct FileState {
@@ -76,8 +75,12 @@ struct FileIdentity {
 // (never opened, so never waited for). A directory fails with EISDIR. Returns the descriptor, or
 // -1.
 int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIdentity& identity);
-// Deletes name if it is still the file that identity names, and nothing else.
-void DeleteOwnFile(const char* name, const FileIdentity& identity);
+// Deletes name if it is still the file that identity names, and nothing else. False with errno
+// where the name cannot be looked at or that file cannot be deleted.
+bool DeleteOwnFile(const char* name, const FileIdentity& identity);
+// Called, where set, between the look at what has the name and its removal in both: the tests
+// put another file under the name there.
+extern void (*BetweenCheckAndRemoval)();
 
 // Runs started in one directory take turns with the files they create there: each holds its
 // turn from Take until the turn is destroyed. Where the system has no such lock, a run goes on

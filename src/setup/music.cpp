@@ -98,7 +98,7 @@ void StartMusic() {
   StartPlayback(PlaybackStatus, OutputDevice, SampleRate, SkipVolumeSlides, PlayMode,
                 ModuleFileName);
 
-  if (!RemoveFile(ModuleFileName.c_str())) FileError("delete");
+  if (!DeleteOwnFile(TemporaryName, *createdFile)) FileError("delete");
   createdFile.reset();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -105,8 +106,67 @@ TEST(FileSteps, OnlyTheFileThatWasCreatedIsDeleted) {
   // Its own is deleted.
   DeleteOwnFile("own", theirs);
   EXPECT_FALSE(fs::exists("own"));
-  EXPECT_FALSE(RemoveFile("own"));
+  EXPECT_FALSE(RemovePath("own"));
   EXPECT_EQ(errno, ENOENT);
+}
+
+// What a name holds is looked at again where it is removed: a file of the user's that takes the
+// name meanwhile stays, and nothing else is left beside it. Windows refuses to give the name
+// away while the step holds it open, so there the file stays where it was.
+TEST(FileSteps, AFileThatTakesTheNameMeanwhileIsNeverRemoved) {
+  fs::create_directory("race");
+  struct Meanwhile {
+    Meanwhile() {
+      BetweenCheckAndRemoval = [] {
+        std::error_code refused;
+        fs::rename("race/mine", "race/taken", refused);
+      };
+    }
+    ~Meanwhile() { BetweenCheckAndRemoval = nullptr; }
+  };
+  // Whether the user's file took the name. It is there, and beside it only what the step left
+  // where it did not: ours under the name.
+  auto tookTheName = [](const char* step, const std::vector<std::string>& otherwise) {
+    bool took = !fs::exists("race/mine");
+    EXPECT_EQ(Contents(took ? "race/taken" : "race/mine"), "my notes") << step;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("race")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, took ? std::vector<std::string>{"taken"} : otherwise) << step;
+    return took;
+  };
+  // In place of a leftover of ours.
+  Write("race/taken", "");
+  Write("race/mine", "my notes");
+  FileIdentity identity;
+  int fd = -1;
+  {
+    Meanwhile meanwhile;
+    fd = CreateOwnFile("race/taken", {}, identity);
+  }
+  int error = errno;
+  if (tookTheName("create", {"mine", "taken"})) {
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(error, EEXIST);
+  } else {
+    EXPECT_GE(fd, 0) << std::strerror(error);
+  }
+  if (fd >= 0) {
+    ASSERT_TRUE(CloseFile(fd));
+  }
+  // In place of the file that was created.
+  fs::remove("race/taken");
+  fd = CreateOwnFile("race/taken", {}, identity);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_TRUE(CloseFile(fd));
+  Write("race/mine", "my notes");
+  {
+    Meanwhile meanwhile;
+    EXPECT_TRUE(DeleteOwnFile("race/taken", identity)) << std::strerror(errno);
+  }
+  tookTheName("delete", {"mine"});
 }
 
 // A move to a free name takes it; to a name in use it fails and leaves both files as they were.

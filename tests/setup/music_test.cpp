@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "host/audio/module_mixer.h"
 #include "machine/command_line.h"
 #include "machine/player.h"
+#include "os/files.h"
 #include "support/subprocess.h"
 #include "support/tune.h"
 #include "support/virtual_machine.h"
@@ -56,6 +58,21 @@ TEST(MusicSwitch, OnlyAFirstParameterOfExactlySTurnsTheMusicOff) {
     EXPECT_FALSE(fs::exists(fs::symlink_status("$$$"))) << "tail \"" << c.tail << "\"";
     StopPlayback();
   }
+}
+
+// The start removes its "$$$" once the player has read it, and only its own: a file of the
+// user's that takes the name meanwhile stays.
+TEST(MusicSwitch, TheStartRemovesOnlyTheFileItMade) {
+  VirtualMachine machine;
+  SetCommandTail("");
+  std::ofstream("mine") << "my notes";
+  BetweenCheckAndRemoval = [] { fs::rename("mine", "$$$"); };
+  StartMusic();
+  BetweenCheckAndRemoval = nullptr;
+  EXPECT_EQ(PlaybackRate(), 14000);
+  EXPECT_EQ(ReadText("$$$"), "my notes");
+  StopPlayback();
+  fs::remove("$$$");
 }
 
 struct CaptureRun {
@@ -163,6 +180,28 @@ std::string Shape(const fs::path& path) {
   return "nothing";
 }
 
+// Runs run while trying the FIFO's writing end, which opens only while a reader has the FIFO
+// open or waits in its open: true when one did. That reader then reads an end of file and goes
+// on, so a run that would wait for a writer ends all the same, however slowly it runs.
+bool ReaderCameWhile(const fs::path& fifo, const std::function<void()>& run) {
+  std::atomic<bool> running{true};
+  std::atomic<bool> came{false};
+  std::thread writer([&] {
+    while (running) {
+      int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        came = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  run();
+  running = false;
+  writer.join();
+  return came;
+}
+
 // A "$$$" that a run of ours left (what a run killed while writing it leaves begins the module)
 // is replaced; whatever else has the name may be the user's and stops the run, untouched: never
 // written through, waited for, read past the module's length or removed.
@@ -207,10 +246,15 @@ TEST(ModuleFile, OnlyALeftoverOfOursIsReplacedAndAnythingElseIsLeftAsItWas) {
     std::ofstream(directory.path / "precious", std::ios::binary) << start;
     c.make(directory.path / "$$$");
     std::string before = Shape(directory.path / "$$$");
-    // A run that waits for a writer of the FIFO ends in timeout's 124.
-    std::vector<std::string> prefix{"timeout", "30"};
-    prefix.insert(prefix.end(), c.prefix.begin(), c.prefix.end());
-    CaptureRun run = Capture(directory.path, {}, prefix);
+    CaptureRun run;
+    bool opened = false;
+    if (before == "FIFO") {
+      opened = ReaderCameWhile(directory.path / "$$$",
+                               [&] { run = Capture(directory.path, {}, c.prefix); });
+    } else {
+      run = Capture(directory.path, {}, c.prefix);
+    }
+    EXPECT_FALSE(opened) << c.shape << ": opened, to wait for a writer";
     EXPECT_EQ(ReadText(directory.path / "precious"), start) << c.shape << ": written through";
     if (c.status == 0) {
       EXPECT_EQ(run.process.status, 0) << c.shape << ": " << run.process.err;
@@ -227,22 +271,38 @@ TEST(ModuleFile, OnlyALeftoverOfOursIsReplacedAndAnythingElseIsLeftAsItWas) {
   }
 }
 
-TEST(ModuleFile, WhereItCannotBeCreatedTheRunStopsWithTheErrorBeforeAnyWindow) {
-  // A folder of root's, 0755, as another user sees it; and a read-only file system.
+// Where "$$$" cannot be written, the run stops with the system's reason before any window and
+// leaves nothing behind (a tmpfs is listed on stdout by its prefix, after the run).
+TEST(ModuleFile, WhereItCannotBeWrittenTheRunStopsWithTheErrorBeforeAnyWindow) {
+  // A folder of root's, 0755, as another user sees it.
   TempDirectory parent;
   fs::permissions(parent.path, fs::perms::all);
   fs::path closed = parent.path / "closed";
   fs::create_directory(closed);
   fs::permissions(closed, geteuid() == 0 ? fs::perms(0755) : fs::perms(0555));
-  ExpectFatal(Capture(closed, {}, AsNobody()), 13,
-              "cannot create \"$$$\": Permission denied" + WritableHint, "a folder of root's");
-  EXPECT_TRUE(Names(closed).empty());
-
   TempDirectory mountPoint;
-  CaptureRun run = Capture("/", {}, OnTmpfs(mountPoint.path, "ro"));
-  ExpectFatal(run, 30, "cannot create \"$$$\": Read-only file system" + WritableHint,
-              "a read-only tmpfs");
-  EXPECT_EQ(run.process.out, "") << "left on the tmpfs";
+  struct Case {
+    const char* what;
+    fs::path directory;
+    std::vector<std::string> prefix;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"a folder of root's", closed, AsNobody(), 13, "cannot create \"$$$\": Permission denied"},
+      {"a read-only tmpfs", "/", OnTmpfs(mountPoint.path, "ro"), 30,
+       "cannot create \"$$$\": Read-only file system"},
+      {"a tmpfs of 8 kB", "/", OnTmpfs(mountPoint.path, "size=8k"), 101,
+       "cannot write \"$$$\": short write (8192 of 9418 bytes)"},
+  };
+  for (const Case& c : cases) {
+    CaptureRun run = Capture(c.directory, {}, c.prefix);
+    ExpectFatal(run, c.status, c.message + WritableHint, c.what);
+    EXPECT_EQ(run.process.out, "") << c.what << ": left on the tmpfs";
+    if (c.directory != "/") {
+      EXPECT_TRUE(Names(c.directory).empty()) << c.what;
+    }
+  }
 }
 
 TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
@@ -259,8 +319,12 @@ TEST(ModuleFile, RunsStartedTogetherInOneDirectoryTakeTurnsAndAllPlay) {
   EXPECT_TRUE(Names(directory.path).empty());
 }
 
+// How long a child may take to reach a step: room for a slow start under emulation beside
+// other work, which only a fault uses up.
+constexpr auto Patience = std::chrono::minutes(2);
+
 // Waits until the process runs the program and holds a descriptor of the path; false once it
-// is gone, or after a minute. Before its exec it may hold ours: an emulator's posix_spawn
+// is gone, or after Patience. Before its exec it may hold ours: an emulator's posix_spawn
 // returns before the child has run the program.
 bool AwaitOpen(pid_t pid, const fs::path& program, const fs::path& path) {
   const fs::path proc = "/proc/" + std::to_string(pid);
@@ -268,7 +332,8 @@ bool AwaitOpen(pid_t pid, const fs::path& program, const fs::path& path) {
   const fs::path wanted = fs::canonical(path);
   // The kernel keeps the first 15 bytes of the program's name.
   const std::string name = program.filename().string().substr(0, 15) + "\n";
-  for (int tries = 0; tries < 6000; ++tries) {
+  for (auto deadline = std::chrono::steady_clock::now() + Patience;
+       std::chrono::steady_clock::now() < deadline;) {
     if (ReadText(proc / "comm") != name) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
@@ -311,7 +376,8 @@ TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(directory.path / "$$$")));
   kill(capture, SIGTERM);
   bool ended = false;
-  for (int tries = 0; tries < 1000 && !ended; ++tries) {
+  for (auto deadline = std::chrono::steady_clock::now() + Patience;
+       !ended && std::chrono::steady_clock::now() < deadline;) {
     ended = waitpid(capture, &status, WNOHANG) == capture;
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -321,14 +387,6 @@ TEST(ModuleFile, ARunWaitsWhileTheDirectoryIsTakenAndASignalStillEndsIt) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   EXPECT_EQ(Timeline(out.path), std::vector<std::string>{"0 0 exit 143"});
   EXPECT_TRUE(Names(directory.path).empty());
-}
-
-TEST(ModuleFile, AFullFileSystemStopsWithTheErrorBeforeAnyWindow) {
-  TempDirectory directory;
-  CaptureRun run = Capture("/", {}, OnTmpfs(directory.path, "size=8k"));
-  ExpectFatal(run, 101, "cannot write \"$$$\": short write (8192 of 9418 bytes)" + WritableHint,
-              "a tmpfs of 8 kB");
-  EXPECT_EQ(run.process.out, "") << "left on the tmpfs";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
+#include <string>
 
 #include "os/posix/unix.h"
 
@@ -28,8 +30,6 @@ std::int64_t WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 bool CloseFile(int fd) { return close(fd) == 0; }
-
-bool RemoveFile(const char* name) { return unlink(name) == 0; }
 
 FileState StateOf(int fd) {
   struct stat status {};
@@ -62,35 +62,25 @@ bool MoveIfFree(const std::filesystem::path& from, const std::filesystem::path& 
 
 bool RemovePath(const std::filesystem::path& path) { return unlink(path.c_str()) == 0; }
 
-namespace {
-
-// The mode bits a new file gets under the process's umask. Reading it sets it for a moment, which
-// no other file creation minds: they all go through mkostemps, which asks for 0600 itself.
-mode_t NewFileMode() {
-  static const mode_t mode = [] {
-    mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
-}
-
-}  // namespace
-
 int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
                      const std::string& suffix, std::filesystem::path& made) {
-  std::string name = (folder / (prefix + "XXXXXX" + suffix)).string();
-  int fd = mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (fchmod(fd, NewFileMode()) != 0) {
-    int error = errno;
-    close(fd);
-    unlink(name.c_str());
-    errno = error;
-    return -1;
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string middle;
+    for (int i = 0; i < 6; ++i) middle += Letters[random() % (sizeof Letters - 1)];
+    std::filesystem::path name = folder / (prefix + middle + suffix);
+    // O_EXCL fails on any name in use, a link among them; the umask gives the permissions.
+    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      made = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
-  made = name;
-  return fd;
+  errno = EEXIST;
+  return -1;
 }
 
 bool LockWhileOpen(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
@@ -127,18 +117,55 @@ bool HoldsBeginningOf(int fd, std::span<const std::uint8_t> ours) {
   return got <= ours.size() && std::equal(bytes.begin(), bytes.begin() + got, ours.begin());
 }
 
-// Whether named, which lstat found as name, is a file a run of ours left: only a regular file is
-// opened, and the open neither follows a link nor waits.
-bool IsLeftover(const char* name, const struct stat& named, std::span<const std::uint8_t> ours) {
-  if (!S_ISREG(named.st_mode)) return false;
-  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// The open file, which lstat found as named: a regular file a run of ours left.
+bool IsLeftover(int fd, const struct stat& named, std::span<const std::uint8_t> ours) {
   struct stat opened {};
-  bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                  opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
-                  HoldsBeginningOf(fd, ours);
+  return fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, named) &&
+         lseek(fd, 0, SEEK_SET) == 0 && HoldsBeginningOf(fd, ours);
+}
+
+// Takes whatever has name out of its way in one step: the rename puts it in place of a new file
+// of ours beside it, so that nothing can take the name between a look and the removal. aside
+// is where it went. False with errno (ENOENT where nothing has the name).
+bool MoveAside(const char* name, std::filesystem::path& aside) {
+  const std::filesystem::path named = name;
+  int fd = CreateUniqueFile(named.parent_path(), named.filename().string() + ".", "", aside);
+  if (fd < 0) return false;
   close(fd);
-  return leftover;
+  if (rename(name, aside.c_str()) == 0) return true;
+  int error = errno;
+  unlink(aside.c_str());
+  errno = error;
+  return false;
+}
+
+// What was taken aside goes back under its name, unless something has taken the name since: it
+// then stays where it is, never removed.
+void PutBack(const std::filesystem::path& aside, const char* name) { MoveIfFree(aside, name); }
+
+// Removes the leftover that the open file checked is, and nothing that has taken its name
+// since; false with errno, EEXIST where something else has the name now.
+bool RemoveLeftover(const char* name, int checked, const struct stat& named,
+                    std::span<const std::uint8_t> ours) {
+  std::filesystem::path aside;
+  if (!MoveAside(name, aside)) return errno == ENOENT;
+  struct stat taken {};
+  if (lstat(aside.c_str(), &taken) == 0 && SameFile(taken, named) &&
+      IsLeftover(checked, taken, ours)) {
+    return unlink(aside.c_str()) == 0;
+  }
+  PutBack(aside, name);
+  errno = EEXIST;
+  return false;
+}
+
+bool Names(const struct stat& status, const FileIdentity& identity) {
+  return S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_dev) == identity.device &&
+         static_cast<std::uint64_t>(status.st_ino) == identity.index;
 }
 
 }  // namespace
@@ -150,11 +177,22 @@ int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIden
       errno = EISDIR;
       return -1;
     }
-    if (!IsLeftover(name, existing, ours)) {
+    // Only a regular file is opened, and the open neither follows a link nor waits.
+    int checked =
+        S_ISREG(existing.st_mode) ? open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (checked < 0 || !IsLeftover(checked, existing, ours)) {
+      if (checked >= 0) close(checked);
       errno = EEXIST;
       return -1;
     }
-    if (unlink(name) != 0 && errno != ENOENT) return -1;
+    if (BetweenCheckAndRemoval) BetweenCheckAndRemoval();
+    bool removed = RemoveLeftover(name, checked, existing, ours);
+    int error = errno;
+    close(checked);
+    if (!removed) {
+      errno = error;
+      return -1;
+    }
   }
   int file = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (file < 0) return -1;
@@ -166,13 +204,20 @@ int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIden
   return file;
 }
 
-void DeleteOwnFile(const char* name, const FileIdentity& identity) {
+bool DeleteOwnFile(const char* name, const FileIdentity& identity) {
   struct stat status {};
-  if (lstat(name, &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<std::uint64_t>(status.st_dev) == identity.device &&
-      static_cast<std::uint64_t>(status.st_ino) == identity.index) {
-    unlink(name);
+  if (lstat(name, &status) != 0) return errno == ENOENT;
+  if (!Names(status, identity)) return true;
+  if (BetweenCheckAndRemoval) BetweenCheckAndRemoval();
+  std::filesystem::path aside;
+  if (!MoveAside(name, aside)) return errno == ENOENT;
+  // What was taken is looked at again: only the file that was created is removed.
+  struct stat taken {};
+  if (lstat(aside.c_str(), &taken) == 0 && Names(taken, identity)) {
+    return unlink(aside.c_str()) == 0;
   }
+  PutBack(aside, name);
+  return true;
 }
 
 // The turn is a lock on the directory itself, which ends with the descriptor.

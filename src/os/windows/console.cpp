@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "os/descriptors.h"
 #include "os/windows/text.h"
 
 namespace {
@@ -86,34 +87,10 @@ bool StderrClearsLines() {
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
-namespace {
+int DescriptorOf(std::FILE* stream) { return _fileno(stream); }
 
-// Points the stream's descriptor at the null device; returns a copy of where it led, or -1.
-int Silence(std::FILE* stream) {
-  std::fflush(stream);
-  int fd = _fileno(stream);
-  int saved = _dup(fd);
-  int null = _open("NUL", _O_WRONLY | _O_NOINHERIT);
-  if (null >= 0) {
-    _dup2(null, fd);
-    _close(null);
-  }
-  return saved;
-}
+int CopyDescriptor(int fd) { return _dup(fd); }
 
-void Restore(std::FILE* stream, int saved) {
-  std::fflush(stream);
-  if (saved < 0) return;
-  _dup2(saved, _fileno(stream));
-  _close(saved);
-}
+bool PointDescriptor(int fd, int other) { return _dup2(other, fd) == 0; }
 
-}  // namespace
-
-QuietStderr::QuietStderr() : saved_(Silence(stderr)) {}
-
-QuietStderr::~QuietStderr() { Restore(stderr, saved_); }
-
-QuietStdout::QuietStdout() : saved_(Silence(stdout)) {}
-
-QuietStdout::~QuietStdout() { Restore(stdout, saved_); }
+int OpenNullDevice() { return _open("NUL", _O_WRONLY | _O_NOINHERIT); }

@@ -101,12 +101,6 @@ std::int64_t WriteBytes(int fd, std::span<const std::uint8_t> bytes) {
 
 bool CloseFile(int fd) { return _close(fd) == 0; }
 
-bool RemoveFile(const char* name) {
-  if (DeleteFileW(Widen(name).c_str())) return true;
-  Fail();
-  return false;
-}
-
 FileState StateOf(int fd) {
   BY_HANDLE_FILE_INFORMATION info{};
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -238,8 +232,12 @@ int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIden
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (existing.h != INVALID_HANDLE_VALUE) {
+      // What cannot be looked at, a device or a pipe among them, is not known to be ours.
       BY_HANDLE_FILE_INFORMATION info{};
-      if (!GetFileInformationByHandle(existing.h, &info)) return Fail();
+      if (!GetFileInformationByHandle(existing.h, &info)) {
+        errno = EEXIST;
+        return -1;
+      }
       if (IsPlainDirectory(info)) {
         errno = EISDIR;
         return -1;
@@ -251,6 +249,7 @@ int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIden
         errno = EEXIST;
         return -1;
       }
+      if (BetweenCheckAndRemoval) BetweenCheckAndRemoval();
       if (!MarkDeleted(existing.h)) return Fail();
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
       // What cannot be read is not known to be ours.
@@ -274,15 +273,24 @@ int CreateOwnFile(const char* name, std::span<const std::uint8_t> ours, FileIden
   return fd;
 }
 
-void DeleteOwnFile(const char* name, const FileIdentity& identity) {
+bool DeleteOwnFile(const char* name, const FileIdentity& identity) {
   // The check and the deletion are made on one handle: nothing can take the name between them.
   Handle file{OpenNameItself(Widen(name))};
-  if (file.h == INVALID_HANDLE_VALUE) return;
+  if (file.h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    Fail();
+    return false;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.h, &info)) return;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return;
-  if (info.dwVolumeSerialNumber != identity.device || IndexOf(info) != identity.index) return;
-  MarkDeleted(file.h);
+  if (!GetFileInformationByHandle(file.h, &info)) return true;
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    return true;
+  if (info.dwVolumeSerialNumber != identity.device || IndexOf(info) != identity.index) return true;
+  if (BetweenCheckAndRemoval) BetweenCheckAndRemoval();
+  if (MarkDeleted(file.h)) return true;
+  Fail();
+  return false;
 }
 
 // The turn is a named mutex, which the system gives up for a run that ends holding it.
