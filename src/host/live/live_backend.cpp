@@ -188,6 +188,18 @@ class LiveBackend : public Backend {
     if (sound_->Rate() > 0) lock_.emplace(sound_->Rate(), Lead());
   }
   void StopSound() override {
+    // The music up to the schedule's present is heard before the device closes: the device runs
+    // its lead behind the program, and the fade's last steps are in that lead.
+    if (std::optional<std::chrono::nanoseconds> pulled = sound_->Pulled(); pulled && lock_) {
+      std::int64_t rate = sound_->Rate();
+      auto due = std::chrono::nanoseconds(ScheduleSample(rate) * 1'000'000'000 / rate);
+      auto limit = std::chrono::steady_clock::now() + Lead() + 2 * sound_->Period();
+      while (*pulled < due && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pulled = sound_->Pulled();
+        if (!pulled) break;
+      }
+    }
     sound_->Close();
     lock_.reset();
     playAt_.reset();
