@@ -32,7 +32,7 @@ constexpr std::chrono::milliseconds AskSlice{20};
 constexpr std::chrono::seconds WindowAnswerLimit{1};
 // How far the program runs ahead of what the sound device pulls, beyond one pull: the volume of
 // the music is set before the device mixes it, however late the program's thread wakes.
-constexpr std::chrono::milliseconds SoundLead{15};
+constexpr std::chrono::milliseconds SoundLead{20};
 
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
@@ -199,6 +199,8 @@ class LiveBackend : public Backend {
         pulled = sound_->Pulled();
         if (!pulled) break;
       }
+      // And the last pull has left the device.
+      std::this_thread::sleep_for(sound_->Latency());
     }
     sound_->Close();
     lock_.reset();
@@ -261,6 +263,9 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handov
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
     TakeStopRequests();
+    // A late wake of the program's thread is a late volume change for the device, which mixes a
+    // lead behind it: above the busy loops of a loaded machine where the system allows.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     for (;;) {
       status = program(backend, handover);
       if (!options.loop || status != 0 || handover.CloseAsked()) break;

@@ -64,6 +64,9 @@ class DeviceOutput final : public SoundOutput {
   void Open(int rate, SoundSource source) override {
     if (device_ != 0) return;
     QuietStderr quiet;
+    // The device's thread mixes each pull as it comes; a late one is a gap in the music, so it
+    // runs before the machine's other work where the system allows.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (SDL_AudioInit(driver_.c_str()) != 0) return;
     SDL_AudioSpec want{};
     want.freq = rate;
