@@ -112,3 +112,10 @@ void AwaitScreenCopy() {
 std::int64_t TicksPassed() { return ticksPassed; }
 
 std::int64_t ClockMilliseconds() { return running ? Present() / 1'000'000 : 0; }
+
+std::int64_t ScheduleSample(std::int64_t rate) {
+  if (!running) return 0;
+  // The virtual clock mixes up to each tick's first sample as it latches it, and up to the
+  // sample of each deadline it sleeps to.
+  return std::max(Present() * rate / 1'000'000'000, TickSample(ticksPassed, rate));
+}

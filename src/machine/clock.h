@@ -33,6 +33,10 @@ void AwaitScreenCopy();
 std::int64_t TicksPassed();
 // The schedule's milliseconds since the window opened.
 std::int64_t ClockMilliseconds();
+// The first sample, in a stream of rate samples a second from the window's opening, that the
+// schedule's present has not passed: what the virtual clock has mixed up to, and so where a
+// change of the music made now begins. 0 while the clock does not run.
+std::int64_t ScheduleSample(std::int64_t rate);
 // Latches every tick that the schedule has passed and looks at the host's events.
 void ServiceClock();
 

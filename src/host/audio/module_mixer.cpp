@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <vector>
 
 #include "machine/backend.h"
+#include "machine/clock.h"
 #include "machine/player.h"
 #include "os/files.h"
 
@@ -30,6 +33,14 @@ struct ContextDeleter {
 };
 using ContextHandle = std::unique_ptr<std::remove_pointer_t<xmp_context>, ContextDeleter>;
 
+using Scales = std::array<std::uint8_t, Channels>;
+
+// A change of the channels' scales and the sample it begins at.
+struct VolumeChange {
+  std::int64_t at;
+  Scales scales;
+};
+
 // One libxmp context per module channel, the other three muted in it: each channel's share of
 // the mix comes out on its own and takes its scale exactly (libxmp's own channel volume has
 // only 101 steps).
@@ -37,20 +48,44 @@ struct Playback {
   std::array<ContextHandle, Channels> contexts;
   std::array<std::array<std::int16_t, ChunkSamples>, Channels> shares{};
   int rate = 0;
+  // On the thread that mixes: the samples mixed so far and the gains they took.
+  std::int64_t mixed = 0;
+  std::array<int, Channels> gain{};
+  // Volume changes from the program's thread, oldest first, each from the sample of the
+  // schedule's present when it was made: whoever mixes, and however far ahead, the fade lands
+  // where it does on the virtual clock.
+  std::mutex changesLock;
+  std::deque<VolumeChange> changes;
 };
 
 std::unique_ptr<Playback> playback;
-// Written by the program's thread, read by the sound output's.
-std::array<std::atomic<std::uint8_t>, Channels> scales{};
+// The scales as last set, which a playback starts with.
+Scales scales{};
+
+std::array<int, Channels> GainOf(const Scales& scales) {
+  std::array<int, Channels> gain{};
+  for (int k = 0; k < Channels; ++k) gain[k] = scales[k] == 255 ? 256 : scales[k];
+  return gain;
+}
+
+// Takes the changes due by the next sample; returns how many samples may be mixed before the
+// next one is due (0: no limit).
+std::int64_t TakeDueChanges(Playback& p) {
+  std::lock_guard hold(p.changesLock);
+  while (!p.changes.empty() && p.changes.front().at <= p.mixed) {
+    p.gain = GainOf(p.changes.front().scales);
+    p.changes.pop_front();
+  }
+  return p.changes.empty() ? 0 : p.changes.front().at - p.mixed;
+}
 
 void MixChannels(Playback& p, std::span<std::int16_t> out) {
-  std::array<int, Channels> gain{};
-  for (int k = 0; k < Channels; ++k) {
-    int scale = scales[k].load(std::memory_order_relaxed);
-    gain[k] = scale == 255 ? 256 : scale;
-  }
   while (!out.empty()) {
     std::size_t n = std::min(out.size(), ChunkSamples);
+    if (std::int64_t room = TakeDueChanges(p); room > 0) {
+      n = std::min<std::size_t>(n, static_cast<std::size_t>(room));
+    }
+    const std::array<int, Channels>& gain = p.gain;
     for (int k = 0; k < Channels; ++k) {
       xmp_play_buffer(p.contexts[k].get(), p.shares[k].data(), static_cast<int>(n * 2), 0);
     }
@@ -59,6 +94,7 @@ void MixChannels(Playback& p, std::span<std::int16_t> out) {
       for (int k = 0; k < Channels; ++k) sum += p.shares[k][i] * gain[k];
       out[i] = static_cast<std::int16_t>(std::clamp((sum + 128) >> 8, -32768, 32767));
     }
+    p.mixed += static_cast<std::int64_t>(n);
     out = out.subspan(n);
   }
 }
@@ -105,16 +141,17 @@ std::int16_t Load(Playback& p, const std::vector<std::uint8_t>& module, bool ski
 }  // namespace
 
 void InitPlayer() {
-  for (auto& scale : scales) scale = 0;
+  scales = {};
   CurrentBackend().FindSoundOutput();
 }
 
 void SetVolume(std::uint8_t channel1, std::uint8_t channel2, std::uint8_t channel3,
                std::uint8_t channel4) {
-  scales[0] = channel1;
-  scales[1] = channel2;
-  scales[2] = channel3;
-  scales[3] = channel4;
+  scales = {channel1, channel2, channel3, channel4};
+  if (!playback) return;
+  VolumeChange change{ScheduleSample(playback->rate), scales};
+  std::lock_guard hold(playback->changesLock);
+  playback->changes.push_back(change);
 }
 
 void StartPlayback(std::int16_t& playbackStatus, std::int16_t /*outputDevice*/,
@@ -134,6 +171,7 @@ void StartPlayback(std::int16_t& playbackStatus, std::int16_t /*outputDevice*/,
     p->rate = std::clamp<int>(sampleRate, XMP_MIN_SRATE, XMP_MAX_SRATE);
     playbackStatus = Load(*p, module, skipVolumeSlides == 1);
     if (playbackStatus != 0) return;
+    p->gain = GainOf(scales);
     playback = std::move(p);
     CurrentBackend().StartSound(playback->rate, {PullMusic, playback.get()});
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,22 @@
 
 #include <utility>
 
+#include "machine/clock.h"
+
+namespace {
+
+// The last tick at or before a time on the display clock; 0 before the first.
+std::int64_t TickAt(std::int64_t nanoseconds) {
+  if (nanoseconds <= 0) return 0;
+  std::int64_t tick =
+      nanoseconds / 1'000'000 * TickPeriodDenominator / (TickPeriodNumerator * 1'000);
+  while (TickNanoseconds(tick + 1) <= nanoseconds) ++tick;
+  while (tick > 0 && TickNanoseconds(tick) > nanoseconds) --tick;
+  return tick;
+}
+
+}  // namespace
+
 Handover::Handover() : wakeEvent_(SDL_RegisterEvents(1)) {}
 
 void Handover::AskFullscreenToggle() {
@@ -51,11 +67,31 @@ void Handover::HandTick(std::int64_t tick, const HeldFrame* frame,
                         std::optional<std::uint64_t> seed) {
   {
     std::lock_guard hold(lock_);
-    if (frame) frame_ = *frame;
+    if (frame) {
+      // A new run starts its ticks again: what the last one left is not shown.
+      if (waiting_ > 0 && frames_[(oldest_ + waiting_ - 1) % FrameQueue].tick >= frame->tick) {
+        waiting_ = 0;
+      }
+      if (waiting_ == FrameQueue) {
+        oldest_ = (oldest_ + 1) % FrameQueue;
+        --waiting_;
+      }
+      frames_[(oldest_ + waiting_) % FrameQueue] = *frame;
+      ++waiting_;
+    }
     latchedTick_ = tick;
     if (seed) latchedSeed_ = *seed;
   }
   if (frame) Wake();
+}
+
+void Handover::SetClock(const PausedClock& clock, std::chrono::nanoseconds delay) {
+  {
+    std::lock_guard hold(lock_);
+    clock_ = clock;
+    delay_ = delay;
+  }
+  Wake();
 }
 
 bool Handover::TakeEvents(HostEvents& events) {
@@ -90,14 +126,28 @@ void Handover::SetPaused(bool paused) {
   eventsWaiting_ = true;
 }
 
-bool Handover::Serve(HeldFrame& taken, ForWindow& asked) {
+bool Handover::Serve(HeldFrame& taken, ForWindow& asked,
+                     std::chrono::steady_clock::time_point now) {
   std::lock_guard hold(lock_);
   if (programEnded_) return false;
   asked.ask = std::exchange(ask_, Ask::None);
   asked.togglesAsked = std::exchange(togglesAsked_, 0);
-  if (frame_.generation != taken.generation) taken = frame_;
-  asked.latchedTick = latchedTick_;
+  std::int64_t shown = clock_.Nanoseconds(now) - delay_.count();
+  const HeldFrame* due = nullptr;
+  while (waiting_ > 0 && TickNanoseconds(frames_[oldest_].tick) <= shown) {
+    due = &frames_[oldest_];
+    oldest_ = (oldest_ + 1) % FrameQueue;
+    --waiting_;
+  }
+  if (due && due->generation != taken.generation) taken = *due;
+  asked.shownTick = std::min(latchedTick_, TickAt(shown));
   asked.latchedSeed = latchedSeed_;
+  asked.nextFrameIn = {};
+  if (waiting_ > 0 && !clock_.Stopped()) {
+    // The clock runs at about the host's pace; a wait that proves a little short looks again.
+    asked.nextFrameIn = std::chrono::nanoseconds(
+        std::max<std::int64_t>(TickNanoseconds(frames_[oldest_].tick) - shown, 1));
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/live/paused_clock.h"
 #include "machine/held_frame.h"
 
 // What the live machine's two threads hand each other, under one lock: the program's thread (the
@@ -29,10 +30,12 @@ class Handover {
   struct ForWindow {
     Ask ask = Ask::None;
     int togglesAsked = 0;
-    // The last tick latched, which may look as the held frame does, and its run's seed: what a
+    // The tick shown, which may look as the held frame does, and its run's seed: what a
     // screenshot's name carries.
-    std::int64_t latchedTick = 0;
+    std::int64_t shownTick = 0;
     std::uint64_t latchedSeed = 0;
+    // How long until the next frame waiting is due; zero when none waits or the clock stands.
+    std::chrono::nanoseconds nextFrameIn{};
   };
 
   // Registers the SDL event that wakes the window's thread, so SDL has started (ProbeDisplay).
@@ -53,8 +56,12 @@ class Handover {
   std::string Failure();
   bool CloseAsked();
   // Each tick latched; frame is the tick when it looks new (else null), seed the run's with its
-  // first tick (else none).
+  // first tick (else none). The window shows it once the clock less the delay reaches it.
   void HandTick(std::int64_t tick, const HeldFrame* frame, std::optional<std::uint64_t> seed);
+  // The display clock's course, and how far behind it the window shows each tick: the time the
+  // sound device takes to make a sample heard after the program has set it, so that a tick is
+  // seen as its music is heard. Whenever either changes.
+  void SetClock(const PausedClock& clock, std::chrono::nanoseconds delay);
   // Whether events wait, without the lock: the clock looks at every turn of its sleep.
   bool EventsWaiting() const { return eventsWaiting_; }
   // Takes the events that wait; false when none do.
@@ -68,9 +75,9 @@ class Handover {
   void PushKey(std::vector<std::uint8_t> codes);
   // The Pause key's hold: the program stops its clock and the music at its next look.
   void SetPaused(bool paused);
-  // Takes what the program asked and handed, and into taken its newest frame if taken holds an
-  // older one; false once the program has ended.
-  bool Serve(HeldFrame& taken, ForWindow& asked);
+  // Takes what the program asked and handed, and into taken the newest frame due by now if taken
+  // holds an older one; false once the program has ended.
+  bool Serve(HeldFrame& taken, ForWindow& asked, std::chrono::steady_clock::time_point now);
   void Answer(const std::string& failure);
   // Called once the wake's event has been taken, so that the next wake sends one again.
   void Woken() { wakePending_ = false; }
@@ -86,9 +93,14 @@ class Handover {
 
   std::mutex lock_;
   std::condition_variable answered_;
-  // The newest latched frame that looks new; the window takes it when its generation is one it
-  // has not taken.
-  HeldFrame frame_;
+  // The latched frames that look new and are not yet shown, oldest first: the window takes the
+  // newest that is due, when its generation is one it has not taken.
+  static constexpr std::size_t FrameQueue = 16;
+  std::vector<HeldFrame> frames_ = std::vector<HeldFrame>(FrameQueue);
+  std::size_t oldest_ = 0;
+  std::size_t waiting_ = 0;
+  PausedClock clock_;
+  std::chrono::nanoseconds delay_{};
   std::int64_t latchedTick_ = 0;
   std::uint64_t latchedSeed_ = 0;
   HostEvents events_;

@@ -10,9 +10,11 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/live/handover.h"
 #include "host/live/paused_clock.h"
+#include "host/live/sound_lock.h"
 #include "host/live/sound_output.h"
 #include "host/live/window_thread.h"
 #include "machine/clock.h"
@@ -28,6 +30,9 @@ namespace {
 constexpr std::chrono::milliseconds AskSlice{20};
 // How long the end of the run waits for the window's thread, whatever it is waiting for.
 constexpr std::chrono::seconds WindowAnswerLimit{1};
+// How far the program runs ahead of what the sound device pulls, beyond one pull: the volume of
+// the music is set before the device mixes it, however late the program's thread wakes.
+constexpr std::chrono::milliseconds SoundLead{20};
 
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {
@@ -55,7 +60,17 @@ class LiveBackend : public Backend {
     fineTimers_.emplace();
     auto now = std::chrono::steady_clock::now();
     clock_.Start(now);
+    // The device starts once the program is its lead ahead, so that the music's first sample
+    // is heard with the first tick; the window shows each tick that much later.
+    playAt_.reset();
+    delay_ = {};
+    if (lock_) {
+      lock_->Forget();
+      playAt_ = Lead().count();
+      delay_ = Lead() + sound_->Latency();
+    }
     look_ = {now, now, ThreadProcessorTime(), sound_->Pulled()};
+    Publish();
     return {};
   }
 
@@ -75,17 +90,33 @@ class LiveBackend : public Backend {
 
   std::int64_t Now() override {
     auto now = std::chrono::steady_clock::now();
+    std::optional<std::chrono::nanoseconds> pulledNow = sound_->Pulled();
     // Only a look later than the nap's end by more than a stall could be one: the program's own
     // work since then tells.
-    if (now - look_.quietUntil > PausedClock::StallLimit) {
-      Look look{now, now, ThreadProcessorTime(), sound_->Pulled()};
+    if (now - look_.quietUntil >
+        (pulledNow ? PausedClock::SoundStallLimit : PausedClock::StallLimit)) {
+      Look look{now, now, ThreadProcessorTime(), pulledNow};
       auto worked = std::chrono::nanoseconds(look.work - look_.work);
       std::optional<std::chrono::nanoseconds> pulled;
-      if (look.pulled && look_.pulled) pulled = *look.pulled - *look_.pulled;
+      // The device pulls a period at a time, and may have waited a period to pull.
+      if (look.pulled && look_.pulled) {
+        pulled = *look.pulled - *look_.pulled + 2 * sound_->Period();
+      }
       clock_.Looked(look_.at, look_.quietUntil + worked, now, pulled);
       look_ = look;
     }
-    return clock_.Nanoseconds(now);
+    if (lock_ && pulledNow) {
+      sound_->TakePulls(pulls_);
+      lock_->Follow(pulls_, clock_, now);
+    }
+    std::int64_t reading = clock_.Nanoseconds(now);
+    if (playAt_ && !clock_.Stopped() && reading >= *playAt_) {
+      playAt_.reset();
+      sound_->Play(true);
+      lock_->Forget();
+    }
+    Publish();
+    return reading;
   }
 
   std::int64_t ProgramTime() override { return ThreadProcessorTime(); }
@@ -127,10 +158,18 @@ class LiveBackend : public Backend {
       auto now = std::chrono::steady_clock::now();
       if (events_.paused) {
         clock_.Stop(now);
+        // The device goes on where it stopped, once the program is its lead ahead again.
+        if (std::optional<std::chrono::nanoseconds> pulled = sound_->Pulled()) {
+          playAt_ = (*pulled + Lead()).count();
+        }
+        sound_->Play(false);
       } else {
         clock_.Resume(now);
+        if (lock_) lock_->Forget();
       }
-      sound_->Suspend(events_.paused);
+      // The hold is no stall: the next look counts from here.
+      look_ = {now, now, ThreadProcessorTime(), sound_->Pulled()};
+      Publish();
     }
     for (const auto& codes : events_.keys) KeyboardPush(codes);
   }
@@ -144,16 +183,56 @@ class LiveBackend : public Backend {
     std::fputs("quimbarone: no sound device; the demo plays without sound\n", stderr);
     std::fflush(stderr);
   }
-  void StartSound(int rate, SoundSource source) override { sound_->Open(rate, source); }
-  void StopSound() override { sound_->Close(); }
+  void StartSound(int rate, SoundSource source) override {
+    sound_->Open(rate, source);
+    if (sound_->Rate() > 0) lock_.emplace(sound_->Rate(), Lead());
+  }
+  void StopSound() override {
+    // The music up to the schedule's present is heard before the device closes: the device runs
+    // its lead behind the program, and the fade's last steps are in that lead.
+    if (std::optional<std::chrono::nanoseconds> pulled = sound_->Pulled(); pulled && lock_) {
+      std::int64_t rate = sound_->Rate();
+      auto due = std::chrono::nanoseconds(ScheduleSample(rate) * 1'000'000'000 / rate);
+      auto limit = std::chrono::steady_clock::now() + Lead() + 2 * sound_->Period();
+      while (*pulled < due && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pulled = sound_->Pulled();
+        if (!pulled) break;
+      }
+      // And the last pull has left the device.
+      std::this_thread::sleep_for(sound_->Latency());
+    }
+    sound_->Close();
+    lock_.reset();
+    playAt_.reset();
+  }
 
  private:
+  std::chrono::nanoseconds Lead() const { return sound_->Period() + SoundLead; }
+
+  // Hands the window the clock's course whenever it changes.
+  void Publish() {
+    if (clock_.Version() == publishedVersion_ && delay_ == publishedDelay_) return;
+    publishedVersion_ = clock_.Version();
+    publishedDelay_ = delay_;
+    handover_.SetClock(clock_, delay_);
+  }
+
   const LiveOptions& options_;
   Handover& handover_;
   // Set by Seed, handed over with the run's first tick.
   std::optional<std::uint64_t> seedToHand_;
   Handover::HostEvents events_;
   PausedClock clock_;
+  std::uint64_t publishedVersion_ = ~std::uint64_t{0};
+  std::chrono::nanoseconds publishedDelay_{-1};
+  // How far behind the clock the window shows each tick: the device's lead and latency.
+  std::chrono::nanoseconds delay_{};
+  // While sound plays: the clock kept with the device, the pulls taken at the last look, and
+  // the reading at which the held device is to play.
+  std::optional<SoundLock> lock_;
+  std::vector<SoundOutput::Pull> pulls_;
+  std::optional<std::int64_t> playAt_;
   // The last nap's start (or the last look at a stall): when, when the nap was to end, the
   // program's processor time and the music pulled by then (none without a device playing). A
   // stall shows against it.
@@ -184,6 +263,9 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handov
   std::future<void> windowEnd = windowEnded.get_future();
   std::thread worker([&] {
     TakeStopRequests();
+    // A late wake of the program's thread is a late volume change for the device, which mixes a
+    // lead behind it: above the busy loops of a loaded machine where the system allows.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     for (;;) {
       status = program(backend, handover);
       if (!options.loop || status != 0 || handover.CloseAsked()) break;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -46,6 +49,10 @@ std::string FindOutput() {
   return {};
 }
 
+// A server's own buffer behind the device's, which SDL does not report: what a PulseAudio or
+// PipeWire null sink holds at these buffer sizes.
+constexpr std::chrono::milliseconds ServerLatency{8};
+
 // An SDL audio device of the driver found.
 class DeviceOutput final : public SoundOutput {
  public:
@@ -57,27 +64,38 @@ class DeviceOutput final : public SoundOutput {
   void Open(int rate, SoundSource source) override {
     if (device_ != 0) return;
     QuietStderr quiet;
+    // The device's thread mixes each pull as it comes; a late one is a gap in the music, so it
+    // runs before the machine's other work where the system allows.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (SDL_AudioInit(driver_.c_str()) != 0) return;
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 256;
+    // 10 ms: short enough for the picture's delay behind the program, a whole number of
+    // milliseconds for the devices that pace themselves by sleeping (SDL's disk and dummy).
+    want.samples = static_cast<Uint16>(std::max(rate / 100, 64));
     want.callback = Feed;
     want.userdata = this;
+    SDL_AudioSpec have{};
     source_ = source;
     rate_ = rate;
     samplesPulled_ = 0;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    pullsWritten_ = 0;
+    pullsRead_ = 0;
+    playing_ = false;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
       SDL_AudioQuit();
       return;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    period_ = std::chrono::nanoseconds(std::int64_t{have.samples} * 1'000'000'000 / rate);
   }
 
-  void Suspend(bool suspended) override {
-    if (device_ != 0) SDL_PauseAudioDevice(device_, suspended ? 1 : 0);
+  void Play(bool playing) override {
+    if (device_ == 0 || playing == playing_) return;
+    SDL_PauseAudioDevice(device_, playing ? 0 : 1);
+    playing_ = playing;
   }
 
   void Close() override {
@@ -85,28 +103,70 @@ class DeviceOutput final : public SoundOutput {
     SDL_CloseAudioDevice(device_);
     SDL_AudioQuit();
     device_ = 0;
+    playing_ = false;
   }
 
   std::optional<std::chrono::nanoseconds> Pulled() const override {
-    if (device_ == 0) return std::nullopt;
+    if (device_ == 0 || !playing_) return std::nullopt;
     return std::chrono::nanoseconds(samplesPulled_.load(std::memory_order_relaxed) * 1'000'000'000 /
                                     rate_);
   }
 
+  void TakePulls(std::vector<Pull>& pulls) override {
+    pulls.clear();
+    std::uint64_t written = pullsWritten_.load(std::memory_order_acquire);
+    for (std::uint64_t i = std::max(pullsRead_, written - std::min<std::uint64_t>(written, Ring));
+         i < written; ++i) {
+      const Slot& slot = slots_[i % Ring];
+      pulls.push_back({std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(
+                           slot.at.load(std::memory_order_relaxed))),
+                       slot.before.load(std::memory_order_relaxed)});
+    }
+    pullsRead_ = written;
+  }
+
+  int Rate() const override { return device_ != 0 ? rate_ : 0; }
+  std::chrono::nanoseconds Period() const override {
+    return device_ != 0 ? period_ : std::chrono::nanoseconds{};
+  }
+  std::chrono::nanoseconds Latency() const override {
+    return device_ != 0 ? period_ + ServerLatency : std::chrono::nanoseconds{};
+  }
+
  private:
-  // On the device's thread.
+  // On the device's thread: the pull is noted as it begins.
   static void Feed(void* output, Uint8* stream, int length) {
     auto* self = static_cast<DeviceOutput*>(output);
+    std::int64_t before = self->samplesPulled_.load(std::memory_order_relaxed);
+    std::uint64_t n = self->pullsWritten_.load(std::memory_order_relaxed);
+    Slot& slot = self->slots_[n % Ring];
+    slot.at.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                  std::memory_order_relaxed);
+    slot.before.store(before, std::memory_order_relaxed);
+    self->pullsWritten_.store(n + 1, std::memory_order_release);
     self->source_({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
-    self->samplesPulled_.fetch_add(length / 2, std::memory_order_relaxed);
+    self->samplesPulled_.store(before + length / 2, std::memory_order_relaxed);
   }
+
+  // The last pulls, written by the device's thread and read by the program's: far more than the
+  // device makes between two looks at the clock.
+  static constexpr std::uint64_t Ring = 64;
+  struct Slot {
+    std::atomic<std::int64_t> at{0};
+    std::atomic<std::int64_t> before{0};
+  };
 
   std::string driver_;
   SDL_AudioDeviceID device_ = 0;
   SoundSource source_;
   int rate_ = 0;
+  std::chrono::nanoseconds period_{};
+  bool playing_ = false;
   // Samples the device has pulled since it opened.
   std::atomic<std::int64_t> samplesPulled_{0};
+  std::array<Slot, Ring> slots_{};
+  std::atomic<std::uint64_t> pullsWritten_{0};
+  std::uint64_t pullsRead_ = 0;
 };
 
 }  // namespace

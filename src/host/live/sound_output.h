@@ -1,7 +1,10 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "machine/backend.h"
 
@@ -9,27 +12,44 @@
 // pulls the music's mix from a thread of its own; a machine without one has the silent twin.
 class SoundOutput {
  public:
+  // One pull of the device: when it began, and the samples pulled before it.
+  struct Pull {
+    std::chrono::steady_clock::time_point at;
+    std::int64_t before = 0;
+  };
+
   virtual ~SoundOutput() = default;
-  // Opens at rate, mono (SDL converts to what the device takes), and starts pulling source;
-  // where the device does not open, nothing plays.
+  // Opens at rate, mono (SDL converts to what the device takes), held: nothing is pulled until
+  // Play. Where the device does not open, nothing plays.
   virtual void Open(int rate, SoundSource source) = 0;
-  // Stops pulling while the Pause key holds the run, and pulls again after: the mix goes on
-  // where it stopped.
-  virtual void Suspend(bool suspended) = 0;
+  // Pulls source, or stops pulling while the run is held (and before it starts): the mix goes
+  // on where it stopped.
+  virtual void Play(bool playing) = 0;
   // Stops pulling and closes the device; source is no longer called once it returns.
   virtual void Close() = 0;
-  // How much music the open device has pulled, for telling a stall of the whole process (the
+  // How much music the playing device has pulled, for telling a stall of the whole process (the
   // device stood still too) from one of the program's thread alone; none while nothing plays.
   virtual std::optional<std::chrono::nanoseconds> Pulled() const = 0;
+  // The pulls since the last call, oldest first, into pulls; on the program's thread.
+  virtual void TakePulls(std::vector<Pull>& pulls) = 0;
+  // The open device's rate, the music one pull takes, and how long after a pull its first
+  // sample is heard; 0 when none is open.
+  virtual int Rate() const = 0;
+  virtual std::chrono::nanoseconds Period() const = 0;
+  virtual std::chrono::nanoseconds Latency() const = 0;
 };
 
 // Plays nothing and pulls nothing.
 class SilentOutput final : public SoundOutput {
  public:
   void Open(int, SoundSource) override {}
-  void Suspend(bool) override {}
+  void Play(bool) override {}
   void Close() override {}
   std::optional<std::chrono::nanoseconds> Pulled() const override { return std::nullopt; }
+  void TakePulls(std::vector<Pull>& pulls) override { pulls.clear(); }
+  int Rate() const override { return 0; }
+  std::chrono::nanoseconds Period() const override { return {}; }
+  std::chrono::nanoseconds Latency() const override { return {}; }
 };
 
 // The first output whose device opens, found quietly (the sound libraries tell stderr about

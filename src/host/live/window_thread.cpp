@@ -186,7 +186,7 @@ class WindowThread {
     bool asSeen = shotWanted_ == Shot::AsSeen;
     shotWanted_ = Shot::None;
     if (taken_.generation == 0) return;
-    LatchedFrame frame{asked_.latchedTick, taken_.textMode, taken_.pixels.data(), &taken_.palette,
+    LatchedFrame frame{asked_.shownTick, taken_.textMode, taken_.pixels.data(), &taken_.palette,
                        &taken_.text};
     ScreenshotReport report = SaveScreenshot(frame, asked_.latchedSeed, ScreenshotFolder(), asSeen);
     std::fprintf(stderr, "%s\n", report.line.c_str());
@@ -221,7 +221,7 @@ class WindowThread {
 
   // Answers what the program asked and shows its newest frame; false once it has ended.
   bool Serve() {
-    if (!handover_.Serve(taken_, asked_)) return false;
+    if (!handover_.Serve(taken_, asked_, Clock::now())) return false;
     for (int i = 0; i < asked_.togglesAsked; ++i) window_.ToggleWanted();
     if (shotWanted_ != Shot::None) SaveShot();
     if (asked_.ask == Handover::Ask::Open) {
@@ -251,12 +251,14 @@ class WindowThread {
       }
     }
     window_.SetSign(SignLines(Clock::now()));
-    showWait_ = {};
+    // A frame that waits for its music is shown when it is due.
+    showWait_ = std::chrono::ceil<std::chrono::milliseconds>(asked_.nextFrameIn);
     bool unshown = taken_.generation != shown_;
     if (!window_.IsOpen() || !(unshown || window_.NeedsRedraw())) return true;
     auto now = std::chrono::steady_clock::now();
     if (now < nextShow_) {
-      showWait_ = std::chrono::ceil<std::chrono::milliseconds>(nextShow_ - now);
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextShow_ - now);
+      if (showWait_.count() == 0 || wait < showWait_) showWait_ = wait;
       return true;
     }
     if (converted_ != taken_.generation) Convert();
@@ -314,7 +316,7 @@ class WindowThread {
   Clock::time_point shotNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
-  // What the program asked and handed at the last serving; its last tick and seed name a
+  // What the program asked and handed at the last serving; the tick shown and the seed name a
   // screenshot.
   Handover::ForWindow asked_;
   // The newest frame taken from the hand-over, and the generations shown and converted last.

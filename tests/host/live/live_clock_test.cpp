@@ -39,12 +39,12 @@ struct Reading {
   std::int64_t wall;      // the steady clock
 };
 
-// Stops this whole process for a second, as SIGSTOP from outside does.
-void StopTheProcess() {
+// Stops this whole process for that long, as SIGSTOP and SIGCONT from outside do.
+void StopTheProcess(useconds_t microseconds = 1'000'000) {
   pid_t self = getpid();
   pid_t waker = fork();
   if (waker == 0) {
-    usleep(1'000'000);
+    usleep(microseconds);
     kill(self, SIGCONT);
     _exit(0);
   }
@@ -95,6 +95,18 @@ std::array<Reading, 4> HoldUp(bool withSound, bool wholeProcess = false) {
   return readings;
 }
 
+// The music the device has pulled less the picture's schedule, averaged over count retrace waits
+// so that the device's steps of a pull each do not count.
+std::int64_t MusicAhead(Backend& backend, int count) {
+  std::int64_t sum = 0;
+  for (int i = 0; i < count; ++i) {
+    WaitRetrace();
+    backend.Now();
+    sum += samplesPulled * 1'000'000'000 / Rate - TickNanoseconds(TicksPassed());
+  }
+  return sum / count;
+}
+
 class LiveClock : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +142,64 @@ TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
   EXPECT_EQ(after.ticks, before.ticks + 1);
   EXPECT_LT(after.host - after.schedule, 500'000'000) << "the clock ran on through the stall";
   EXPECT_EQ(end.ticks, before.ticks + 140);
+}
+
+// The device pulls nothing until the clock runs, and starts once the program is its lead ahead,
+// so that the music's first sample is heard with the first tick.
+TEST_F(LiveClock, TheDeviceWaitsForTheClockAndPlaysOnceTheProgramIsItsLeadAhead) {
+  samplesPulled = 0;
+  std::int64_t beforeTheWindow = -1, atTheFirstTick = -1, later = -1;
+  RunLive({}, [&](Backend& backend, Handover&) {
+    UseBackend(&backend);
+    backend.FindSoundOutput();
+    backend.StartSound(Rate, {Silence, nullptr});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    beforeTheWindow = samplesPulled;
+    InitScreenLayer();
+    SetGraphicsMode();
+    WaitRetrace();
+    atTheFirstTick = samplesPulled;
+    for (int i = 0; i < 20; ++i) WaitRetrace();
+    later = samplesPulled;
+    backend.StopSound();
+    ResetDisplay();
+    UseBackend(nullptr);
+    return 0;
+  });
+  EXPECT_EQ(beforeTheWindow, 0);
+  EXPECT_EQ(atTheFirstTick, 0);
+  EXPECT_GT(later, 0);
+}
+
+// SDL's disk device keeps its own pace as the dummy one does; a hundred stops of the whole
+// process, each shorter than a stall without sound, leave picture and music together.
+TEST_F(LiveClock, AHundredShortStopsLeaveTheMusicWithinATickOfThePicture) {
+  // Into the test's own folder.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "music.raw", 1);
+  samplesPulled = 0;
+  std::int64_t before = 0, after = 0;
+  RunLive({}, [&](Backend& backend, Handover&) {
+    UseBackend(&backend);
+    backend.FindSoundOutput();
+    backend.StartSound(Rate, {Silence, nullptr});
+    InitScreenLayer();
+    SetGraphicsMode();
+    for (int i = 0; i < 70; ++i) WaitRetrace();
+    before = MusicAhead(backend, 70);
+    for (int stop = 0; stop < 100; ++stop) {
+      StopTheProcess(50'000);
+      for (int i = 0; i < 7; ++i) WaitRetrace();
+    }
+    for (int i = 0; i < 70; ++i) WaitRetrace();
+    after = MusicAhead(backend, 70);
+    backend.StopSound();
+    ResetDisplay();
+    UseBackend(nullptr);
+    return 0;
+  });
+  unsetenv("SDL_DISKAUDIOFILE");
+  EXPECT_NEAR(after, before, TickNanoseconds(1)) << "picture and music parted";
 }
 
 }  // namespace
