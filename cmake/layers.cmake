@@ -58,9 +58,11 @@ add_library(quimbarone_host_virtual STATIC src/host/virtual/seed_and_keys.cpp
   src/host/virtual/virtual_backend.cpp)
 target_link_libraries(quimbarone_host_virtual PUBLIC quimbarone_machine)
 
-# The capture tool's --size filter, which the live window's screenshot as seen shares; free of
-# libpng, so that the browser build has it too.
-add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/seen_picture.cpp)
+# A tick's colours, which every picture of it is made from, and the capture tool's --size filter,
+# which the live window's screenshot as seen shares; free of libpng, so that the browser build has
+# them too.
+add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/seen_picture.cpp
+  src/image/tick_colours.cpp)
 target_link_libraries(quimbarone_box_scaler PUBLIC quimbarone_machine)
 
 # The program's top: the demo over the player, whichever backend the executable brings.

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "machine/text_render.h"
+#include "image/tick_colours.h"
 
 namespace {
 
@@ -26,10 +26,8 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
 }
 
 std::uint32_t FrameDigest(const LatchedFrame& frame) {
-  if (frame.textMode) {
-    std::vector<std::uint8_t> rgb(TextPixelWidth * TextPixelHeight * 3);
-    RenderTextScreen(*frame.text, frame.tick, rgb);
-    return Crc32(rgb);
-  }
-  return Crc32(ExpandPalette(*frame.palette), Crc32({frame.pixels, ScreenBytes}));
+  std::vector<std::uint8_t> textRgb(frame.textMode ? TextRgbBytes : 0);
+  TickColours tick = ColoursOf(frame, textRgb);
+  if (tick.textMode) return Crc32(tick.rgb);
+  return Crc32(tick.colours, Crc32(tick.indices));
 }

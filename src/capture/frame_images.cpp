@@ -1,14 +1,13 @@
 #include "capture/frame_images.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <vector>
 
 #include "capture/output_file.h"
 #include "capture/video_pixels.h"
 #include "image/png.h"
-#include "machine/text_render.h"
+#include "image/tick_colours.h"
 #include "os/files.h"
 
 namespace {
@@ -38,25 +37,16 @@ std::size_t FrameImages::VideoBytes() const {
 std::string FrameImages::Make(const HeldFrame& frame, std::vector<std::uint8_t>& video,
                               WorkRoom& room) const {
   std::vector<std::uint8_t>& rgb = room.picture;
-  rgb.resize(TextPixelWidth * TextPixelHeight * 3);
+  rgb.resize(TextRgbBytes);
+  // The video scales the tick's picture; a file takes its colours as they are.
+  TickColours tick = size_ ? WriteRgb(frame, rgb) : ColoursOf(frame, rgb);
   if (!folder_.empty()) {
     std::filesystem::path path = folder_ / (FrameStem(frame.tick) + ".png");
-    // A text screen is rendered into rgb on the way, for the video frame below.
-    LatchedFrame tick{frame.tick, frame.textMode, frame.pixels.data(), &frame.palette, &frame.text};
-    std::vector<std::uint8_t> png = EncodeTickPng(tick, rgb);
+    std::vector<std::uint8_t> png = EncodeTickPng(tick);
     if (png.empty()) return "cannot write " + TextOf(path) + ": out of memory";
     if (std::string error = WriteWholeFile(path, png); !error.empty()) return error;
-  } else if (size_ && frame.textMode) {
-    RenderTextScreen(frame.text, frame.tick, rgb);
   }
   if (!size_) return "";
-  if (!frame.textMode) {
-    std::array<std::uint8_t, 768> colours = ExpandPalette(frame.palette);
-    for (int i = 0; i < ScreenBytes; ++i) {
-      const std::uint8_t* entry = &colours[3 * frame.pixels[i]];
-      for (int c = 0; c < 3; ++c) rgb[3 * i + c] = entry[c];
-    }
-  }
   // A band of rows at a time, scaled and converted: of the frame at the video's size, only the
   // form that ffmpeg takes is held whole.
   const BoxScaler& scaler = frame.textMode ? *textScaler_ : *graphicsScaler_;

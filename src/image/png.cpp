@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <array>
 #include <new>
 
 #include "machine/text_render.h"
@@ -83,10 +82,8 @@ std::vector<std::uint8_t> Encode(Image image, const std::uint8_t* data, int stri
   return out;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Palette& palette) {
-  std::array<std::uint8_t, 768> expanded = ExpandPalette(palette);
+std::vector<std::uint8_t> EncodeIndexed(const std::uint8_t* pixels,
+                                        std::span<const std::uint8_t, 768> expanded) {
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i] = {expanded[3 * i], expanded[3 * i + 1], expanded[3 * i + 2]};
@@ -96,17 +93,21 @@ std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Pal
                 pixels, ScreenWidth);
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Palette& palette) {
+  return EncodeIndexed(pixels, ExpandPalette(palette));
+}
+
 std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb) {
   return Encode(
       {TextPixelWidth, TextPixelHeight, PNG_COLOR_TYPE_RGB, TextAcross, TextDown, nullptr, nullptr},
       rgb, TextPixelWidth * 3);
 }
 
-std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame,
-                                        std::span<std::uint8_t> textRgb) {
-  if (!frame.textMode) return EncodeIndexedPng(frame.pixels, *frame.palette);
-  RenderTextScreen(*frame.text, frame.tick, textRgb);
-  return EncodeTextPng(textRgb.data());
+std::vector<std::uint8_t> EncodeTickPng(const TickColours& tick) {
+  if (tick.textMode) return EncodeTextPng(tick.rgb.data());
+  return EncodeIndexed(tick.indices.data(), tick.colours);
 }
 
 std::vector<std::uint8_t> EncodeSeenPng(const std::uint8_t* rgb, int width, int height) {

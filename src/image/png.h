@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/backend.h"
+#include "image/tick_colours.h"
 #include "machine/display.h"
 
 // PNG files of the frames, made in memory. Each carries the pixel aspect that makes its picture
@@ -15,8 +15,7 @@ std::vector<std::uint8_t> EncodeIndexedPng(const std::uint8_t* pixels, const Pal
 std::vector<std::uint8_t> EncodeTextPng(const std::uint8_t* rgb);
 
 // What the display showed at one tick, as the capture tool writes it and the screenshots copy
-// it: the indexed frame in graphics mode, the text screen in text mode, rendered into textRgb
-// (TextPixelWidth x TextPixelHeight x 3 bytes), where it stays for the caller.
-std::vector<std::uint8_t> EncodeTickPng(const LatchedFrame& frame, std::span<std::uint8_t> textRgb);
+// it: the indexed frame in graphics mode, the text screen in text mode.
+std::vector<std::uint8_t> EncodeTickPng(const TickColours& tick);
 // An RGB picture already at 4:3 (seen_picture.h), of square pixels.
 std::vector<std::uint8_t> EncodeSeenPng(const std::uint8_t* rgb, int width, int height);

@@ -8,7 +8,7 @@
 #include "host/live/host_files.h"
 #include "image/png.h"
 #include "image/seen_picture.h"
-#include "machine/text_render.h"
+#include "image/tick_colours.h"
 #include "os/files.h"
 #include "os/user_folders.h"
 
@@ -63,8 +63,8 @@ ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
   if (asSeen) {
     png = EncodeSeenPng(SeenPicture(frame, SeenWidth, SeenHeight).data(), SeenWidth, SeenHeight);
   } else {
-    std::vector<std::uint8_t> textRgb(TextPixelWidth * TextPixelHeight * 3);
-    png = EncodeTickPng(frame, textRgb);
+    std::vector<std::uint8_t> textRgb(TextRgbBytes);
+    png = EncodeTickPng(ColoursOf(frame, textRgb));
   }
   std::string why = "out of memory";
   fs::path temporary;

@@ -3,10 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +15,8 @@
 #include "host/live/key_map.h"
 #include "host/live/screenshot.h"
 #include "host/live/signs.h"
+#include "host/live/window_image.h"
 #include "machine/scan_codes.h"
-#include "machine/text_render.h"
 
 namespace {
 
@@ -261,48 +259,12 @@ class WindowThread {
       if (showWait_.count() == 0 || wait < showWait_) showWait_ = wait;
       return true;
     }
-    if (converted_ != taken_.generation) Convert();
-    converted_ = shown_ = taken_.generation;
-    if (taken_.textMode) {
-      window_.Show(image_.data(), TextPixelWidth, TextPixelHeight);
-    } else {
-      window_.Show(image_.data(), ScreenWidth, ScreenHeight);
-    }
+    if (unshown) image_.Convert(taken_);
+    shown_ = taken_.generation;
+    window_.Show(image_.Pixels(), image_.Width(), image_.Height());
     // In the display's cadence, not drifting after a late wake.
     nextShow_ = std::max(nextShow_ + window_.ShowInterval(), now);
     return true;
-  }
-
-  // Into 0x00RRGGBB; under an unchanged palette only the rows that changed.
-  void Convert() {
-    if (taken_.textMode) {
-      RenderTextScreen(taken_.text, taken_.tick, textRgb_);
-      for (std::size_t i = 0; i < image_.size(); ++i) {
-        image_[i] =
-            Uint32{textRgb_[3 * i]} << 16 | Uint32{textRgb_[3 * i + 1]} << 8 | textRgb_[3 * i + 2];
-      }
-      imageValid_ = false;
-      return;
-    }
-    const Palette& palette = taken_.palette;
-    bool all = !imageValid_ || palette != imagePalette_;
-    if (all) {
-      for (int i = 0; i < 256; ++i) {
-        colours_[i] = Uint32{ExpandComponent(palette[3 * i])} << 16 |
-                      Uint32{ExpandComponent(palette[3 * i + 1])} << 8 |
-                      ExpandComponent(palette[3 * i + 2]);
-      }
-      imagePalette_ = palette;
-    }
-    for (int y = 0; y < ScreenHeight; ++y) {
-      const std::uint8_t* in = &taken_.pixels[y * ScreenWidth];
-      std::uint8_t* was = &imagePixels_[y * ScreenWidth];
-      if (!all && std::memcmp(in, was, ScreenWidth) == 0) continue;
-      std::memcpy(was, in, ScreenWidth);
-      Uint32* out = &image_[y * ScreenWidth];
-      for (int x = 0; x < ScreenWidth; ++x) out[x] = colours_[in[x]];
-    }
-    imageValid_ = true;
   }
 
   Gamepads gamepads_;
@@ -319,21 +281,12 @@ class WindowThread {
   // What the program asked and handed at the last serving; the tick shown and the seed name a
   // screenshot.
   Handover::ForWindow asked_;
-  // The newest frame taken from the hand-over, and the generations shown and converted last.
+  // The newest frame taken from the hand-over, and the generation shown last.
   HeldFrame taken_;
   std::uint64_t shown_ = 0;
-  std::uint64_t converted_ = 0;
   std::chrono::steady_clock::time_point nextShow_{};
   std::chrono::milliseconds showWait_{};
-  std::vector<std::uint8_t> textRgb_ =
-      std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
-  std::vector<Uint32> image_ = std::vector<Uint32>(TextPixelWidth * TextPixelHeight);
-  // Caches the graphics frame image_ was converted from, so that only changed rows are
-  // converted again; a text frame leaves it invalid.
-  bool imageValid_ = false;
-  std::array<std::uint8_t, ScreenBytes> imagePixels_{};
-  Palette imagePalette_{};
-  std::array<Uint32, 256> colours_{};
+  WindowImage image_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host/web/web_clock.h"
 #include "host/web/web_sound.h"
 #include "image/seen_picture.h"
+#include "image/tick_colours.h"
 #include "machine/display.h"
 #include "machine/exit.h"
 #include "machine/held_frame.h"
@@ -168,26 +169,23 @@ class WebBackend : public Backend {
     if (held_.generation == shown_) return;
     shown_ = held_.generation;
     shownFrame_ = held_;
-    if (held_.textMode) {
-      RenderTextScreen(held_.text, held_.tick, rgb_);
-      for (std::size_t i = 0; i < TextPixelWidth * TextPixelHeight; ++i) {
-        std::memcpy(&rgba_[4 * i], &rgb_[3 * i], 3);
+    TickColours tick = ColoursOf(held_, rgb_);
+    if (tick.textMode) {
+      for (std::size_t i = 0; i < tick.rgb.size() / 3; ++i) {
+        std::memcpy(&rgba_[4 * i], &tick.rgb[3 * i], 3);
         rgba_[4 * i + 3] = 255;
       }
-      quimbarone_show(rgba_.data(), TextPixelWidth, TextPixelHeight,
-                      static_cast<double>(held_.tick));
-      return;
+    } else {
+      std::array<std::uint32_t, 256> colours;
+      for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* entry = &tick.colours[3 * i];
+        colours[i] = entry[0] | entry[1] << 8 | entry[2] << 16 | 0xff000000u;
+      }
+      for (int i = 0; i < ScreenBytes; ++i) {
+        std::memcpy(&rgba_[4 * i], &colours[tick.indices[i]], 4);  // RGBA in memory order
+      }
     }
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = ExpandComponent(held_.palette[3 * i]) |
-                   ExpandComponent(held_.palette[3 * i + 1]) << 8 |
-                   ExpandComponent(held_.palette[3 * i + 2]) << 16 | 0xff000000u;
-    }
-    for (int i = 0; i < ScreenBytes; ++i) {
-      std::memcpy(&rgba_[4 * i], &colours[held_.pixels[i]], 4);  // RGBA in memory order
-    }
-    quimbarone_show(rgba_.data(), ScreenWidth, ScreenHeight, static_cast<double>(held_.tick));
+    quimbarone_show(rgba_.data(), tick.width, tick.height, static_cast<double>(held_.tick));
   }
 
   std::optional<std::uint64_t> seed_;
@@ -198,7 +196,7 @@ class WebBackend : public Backend {
   HeldFrame held_;
   std::uint64_t shown_ = 0;  // the generation the canvas shows
   HeldFrame shownFrame_;     // and its tick, for a screenshot as seen
-  std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 3);
+  std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextRgbBytes);
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 4);
 };
 
