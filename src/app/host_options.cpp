@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "host/actions/host_actions.h"
@@ -42,35 +43,23 @@ std::string KeysUsage() {
     entries.emplace_back(PointerLabel(row.pointer),
                          row.pointerHelp.empty() ? row.help : row.pointerHelp);
   }
-  std::string buttons;
-  for (PadButton button : PadButtons) {
-    for (const HostActionRow& row : HostActionTable) {
-      if (row.button != button) continue;
-      if (!buttons.empty()) buttons += ", ";
-      buttons += std::string(PadButtonLabel(button)) + " " + std::string(row.buttonHelp);
-    }
-  }
-  entries.emplace_back("gamepad", buttons + "; no other button reaches the demo");
+  entries.emplace_back("gamepad", ButtonLabels(false) + "; no other button reaches the demo");
 
   std::size_t column = 0;
-  for (const auto& [names, words] : entries) column = std::max(column, names.size());
-  column += 4;
+  for (const auto& [names, words] : entries) column = std::max(column, names.size() + 4);
   std::string text = "Keys:\n";
   for (const auto& [names, words] : entries) {
     std::string line = "  " + names;
-    std::size_t from = 0;
-    while (from < words.size()) {
-      std::size_t to = words.find(' ', from);
-      if (to == std::string::npos) to = words.size();
-      std::string word = words.substr(from, to - from);
-      bool first = line.size() < column;
-      if (!first && line.size() + 1 + word.size() > Columns) {
+    line.resize(column, ' ');
+    bool bare = true;
+    std::istringstream in(words);
+    for (std::string word; in >> word; bare = false) {
+      if (!bare && line.size() + 1 + word.size() > Columns) {
         text += line + "\n";
-        line.clear();
-        first = true;
+        line.assign(column, ' ');
+        bare = true;
       }
-      line += first ? std::string(column - line.size(), ' ') + word : " " + word;
-      from = to + 1;
+      line += (bare ? "" : " ") + word;
     }
     text += line + "\n";
   }

@@ -23,6 +23,17 @@ constexpr std::array<Chord, 2> AsSeenKeys{{
     {"PrintScreen", ShiftHeld},
 }};
 
+// As the documents list them.
+constexpr std::array PadButtons{PadButton::Start, PadButton::B, PadButton::Back, PadButton::Y};
+
+const HostActionRow* RowWithButton(PadButton button) {
+  if (button == PadButton::None) return nullptr;
+  for (const HostActionRow& row : HostActionTable) {
+    if (row.button == button) return &row;
+  }
+  return nullptr;
+}
+
 bool Matches(const Chord& chord, std::string_view key, std::uint8_t held) {
   return chord.key == key && (held & chord.with) == chord.with && (held & chord.without) == 0;
 }
@@ -55,6 +66,18 @@ std::string KeyLabels(std::span<const Chord> keys, bool onSignOnly) {
     if (chord.label.empty() || (onSignOnly && !chord.onSign)) continue;
     if (!labels.empty()) labels += ", ";
     labels += chord.label;
+  }
+  return labels;
+}
+
+std::string ButtonLabels(bool forSign) {
+  std::string labels;
+  for (PadButton button : PadButtons) {
+    const HostActionRow* row = RowWithButton(button);
+    if (!row) continue;
+    if (!labels.empty()) labels += ", ";
+    labels += std::string(PadButtonLabel(button)) + " " +
+              std::string(forSign ? row->sign : row->buttonHelp);
   }
   return labels;
 }
@@ -97,9 +120,6 @@ HostAction HostActionOfPointer(Pointer pointer) {
 }
 
 HostAction HostActionOfButton(PadButton button) {
-  if (button == PadButton::None) return HostAction::None;
-  for (const HostActionRow& row : HostActionTable) {
-    if (row.button == button) return row.action;
-  }
-  return HostAction::None;
+  const HostActionRow* row = RowWithButton(button);
+  return row ? row->action : HostAction::None;
 }

@@ -33,8 +33,6 @@ std::string_view PointerLabel(Pointer pointer);
 // The gamepad's buttons by SDL's game-controller names (B is the east one), in the order in which
 // the documents list them.
 enum class PadButton { None, Start, B, Back, Y };
-inline constexpr std::array PadButtons{PadButton::Start, PadButton::B, PadButton::Back,
-                                       PadButton::Y};
 std::string_view PadButtonLabel(PadButton button);
 
 struct HostActionRow {
@@ -56,6 +54,8 @@ extern const std::span<const HostActionRow> HostActionTable;
 
 // The keys as --help writes them, joined by ", ": those it names, or only those on the sign.
 std::string KeyLabels(std::span<const Chord> keys, bool onSignOnly = false);
+// The gamepad's buttons in order, each with its row's words for --help or for the sign.
+std::string ButtonLabels(bool forSign);
 
 // The action a host's key asks for: the first row whose key it is, among the keys of the
 // desktop or of the browser. Keys that reach the demo (Esc) are not the host's: None.

@@ -95,14 +95,6 @@ std::vector<std::string> HostKeysHint() {
   for (const auto& [inputs, word] : entries) {
     lines.push_back(inputs + std::string(column - inputs.size(), ' ') + std::string(word));
   }
-  std::string buttons;
-  for (PadButton button : PadButtons) {
-    for (const HostActionRow& row : HostActionTable) {
-      if (row.button != button) continue;
-      if (!buttons.empty()) buttons += ", ";
-      buttons += std::string(PadButtonLabel(button)) + " " + std::string(row.sign);
-    }
-  }
-  lines.push_back("Gamepad: " + buttons);
+  lines.push_back("Gamepad: " + ButtonLabels(true));
   return lines;
 }
