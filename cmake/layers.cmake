@@ -58,6 +58,10 @@ add_library(quimbarone_host_virtual STATIC src/host/virtual/seed_and_keys.cpp
   src/host/virtual/virtual_backend.cpp)
 target_link_libraries(quimbarone_host_virtual PUBLIC quimbarone_machine)
 
+# What the window's and the page's own keys, clicks and buttons do, for both hosts.
+add_library(quimbarone_host_actions STATIC src/host/actions/host_actions.cpp)
+target_link_libraries(quimbarone_host_actions PUBLIC quimbarone_machine)
+
 # A tick's colours, which every picture of it is made from, and the capture tool's --size filter,
 # which the live window's screenshot as seen shares; free of libpng, so that the browser build has
 # them too.

@@ -15,7 +15,7 @@ add_library(quimbarone_host_live STATIC
   src/host/live/x_screen.cpp)
 # The window's CPU scaling loops are written to vectorise.
 set_source_files_properties(src/host/live/scaler.cpp PROPERTIES COMPILE_OPTIONS -O3)
-target_link_libraries(quimbarone_host_live PUBLIC quimbarone_machine
+target_link_libraries(quimbarone_host_live PUBLIC quimbarone_machine quimbarone_host_actions
                       PRIVATE quimbarone_image quimbarone_box_scaler PkgConfig::SDL2)
 # What the sound and window libraries below SDL need: ALSA and Xlib on Linux.
 if(WIN32)
@@ -26,9 +26,10 @@ else()
 endif()
 
 # The live program's own options; of the layers below they read only headers (the machine's
-# seed, the live adapter's options).
+# seed, the live adapter's options) and the host actions' keys for --help.
 add_library(quimbarone_host_options STATIC src/app/host_options.cpp)
-target_link_libraries(quimbarone_host_options PUBLIC quimbarone_machine)
+target_link_libraries(quimbarone_host_options PUBLIC quimbarone_machine
+                      PRIVATE quimbarone_host_actions)
 
 add_executable(quimbarone src/app/main.cpp)
 target_link_libraries(quimbarone PRIVATE quimbarone_app quimbarone_host_live

@@ -24,7 +24,8 @@ set(page ${CMAKE_SOURCE_DIR}/src/host/web/page)
 add_library(quimbarone_host_web STATIC
   src/host/web/key_map.cpp src/host/web/web_backend.cpp src/host/web/web_clock.cpp
   src/host/web/web_sound.cpp)
-target_link_libraries(quimbarone_host_web PUBLIC quimbarone_machine quimbarone_box_scaler)
+target_link_libraries(quimbarone_host_web PUBLIC quimbarone_machine quimbarone_host_actions
+                      quimbarone_box_scaler)
 # The page's script functions that the adapter calls.
 target_link_options(quimbarone_host_web INTERFACE --js-library ${page}/library.js)
 

@@ -1,11 +1,17 @@
 #include "app/host_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <sstream>
+#include <utility>
 
+#include "host/actions/host_actions.h"
 #include "machine/decimal.h"
 
-const char* const HostUsage =
+namespace {
+
+constexpr const char* Options =
     "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"
     "Plays the demo in a window, with its music; \"s\" plays it without music.\n"
     "  --fullscreen    start full screen\n"
@@ -15,25 +21,50 @@ const char* const HostUsage =
     "  --loop          play again after the contact screen, until the window closes\n"
     "  --help, -h      this text\n"
     "  --version       the version\n"
-    "  --              the rest goes to the demo unchanged\n"
-    "Keys:\n"
-    "  Esc                end the demo through its contact screen (not during the\n"
-    "                     picture's fade to a negative, the fold wipes and the\n"
-    "                     finale)\n"
-    "  F11, Alt+Enter     switch full screen\n"
-    "  Pause              hold the picture and the music; Pause again or Esc goes on\n"
-    "  F12, Print Screen  save the frame shown as a PNG, named by the seed and the\n"
-    "                     tick, in the Quimbarone folder of the pictures folder\n"
-    "  Shift+F12          save the tick as seen: 4:3 at 1280x960, named ...-view.png\n"
-    "  double-click       switch full screen\n"
-    "  right-click        hold the picture and the music, and go on\n"
-    "  gamepad            Start holds, B is Esc, Back switches full screen, Y saves\n"
-    "                     the frame shown; no other button reaches the demo\n"
+    "  --              the rest goes to the demo unchanged\n";
+
+constexpr const char* Closing =
     "The window's size and full-screen state are remembered for the next start.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the\n"
     "current directory and deletes it again at once.\n";
 
-namespace {
+constexpr std::size_t Columns = 80;
+
+// "Keys:" and a line for each row's keys, one for each row's mouse use and one for the
+// gamepad: the names in a column, the words wrapped beside them within the columns.
+std::string KeysUsage() {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const HostActionRow& row : HostActionTable) {
+    std::string keys = KeyLabels(row.desktopKeys);
+    if (!keys.empty()) entries.emplace_back(keys, row.help);
+  }
+  for (const HostActionRow& row : HostActionTable) {
+    if (row.pointer == Pointer::None) continue;
+    entries.emplace_back(PointerLabel(row.pointer),
+                         row.pointerHelp.empty() ? row.help : row.pointerHelp);
+  }
+  entries.emplace_back("gamepad", ButtonLabels(false) + "; no other button reaches the demo");
+
+  std::size_t column = 0;
+  for (const auto& [names, words] : entries) column = std::max(column, names.size() + 4);
+  std::string text = "Keys:\n";
+  for (const auto& [names, words] : entries) {
+    std::string line = "  " + names;
+    line.resize(column, ' ');
+    bool bare = true;
+    std::istringstream in(words);
+    for (std::string word; in >> word; bare = false) {
+      if (!bare && line.size() + 1 + word.size() > Columns) {
+        text += line + "\n";
+        line.assign(column, ' ');
+        bare = true;
+      }
+      line += (bare ? "" : " ") + word;
+    }
+    text += line + "\n";
+  }
+  return text;
+}
 
 // "WxH" with both at least the smallest window.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -63,6 +94,8 @@ bool IsOption(const std::string& arg, const std::string& name) {
 }
 
 }  // namespace
+
+std::string HostUsage() { return Options + KeysUsage() + Closing; }
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args) {
   HostOptions options;

@@ -16,5 +16,5 @@ struct HostOptions {
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
 
-// What --help prints.
-extern const char* const HostUsage;
+// What --help prints, the keys as the table of host actions has them.
+std::string HostUsage();

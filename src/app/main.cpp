@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(HostUsage, stdout);
+    std::fputs(HostUsage().c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "host/actions/host_actions.h"
 
 namespace {
 
@@ -69,6 +72,23 @@ TEST(HostOptions, UnknownOptionsAndBadSizesAreUsageErrors) {
                                              {"--loop=1"},
                                              {"--help=1"}}) {
     EXPECT_NE(ParseHostOptions(args).error, "") << args.back();
+  }
+}
+
+// The usage fits 80 columns, and each row of the host actions with keys has a line that names
+// them and begins its words.
+TEST(HostOptions, UsageListsEveryHostActionWithin80Columns) {
+  std::string usage = HostUsage();
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  std::string keys = usage.substr(usage.find("\nKeys:\n"));
+  for (const HostActionRow& row : HostActionTable) {
+    std::string names = "\n  " + KeyLabels(row.desktopKeys) + "  ";
+    std::size_t at = keys.find(names);
+    ASSERT_NE(at, std::string::npos) << names;
+    std::size_t words = keys.find_first_not_of(' ', at + names.size());
+    std::string first(row.help.substr(0, row.help.find(' ')));
+    EXPECT_EQ(keys.compare(words, first.size(), first), 0) << names << row.help;
   }
 }
 

@@ -78,6 +78,14 @@ TEST(CheckLayers, FailsEveryIncludeThatRunsUpOrBringsALibraryIn) {
       {"capture/png.cpp", "<stdio.h>", true},
       {"machine/clock.cpp", "<chrono>", true},
       {"host/live/scaler.cpp", "<emmintrin.h>", true},
+      {"host/actions/host_actions.cpp", "<SDL.h>", false},
+      {"host/actions/host_actions.cpp", "<unistd.h>", false},
+      {"host/actions/host_actions.cpp", "\"os/files.h\"", false},
+      {"host/actions/host_actions.cpp", "\"host/live/key_map.h\"", false},
+      {"host/actions/host_actions.cpp", "\"machine/scan_codes.h\"", true},
+      {"host/live/key_map.cpp", "\"host/actions/host_actions.h\"", true},
+      {"host/web/key_map.cpp", "\"host/actions/host_actions.h\"", true},
+      {"app/host_options.cpp", "\"host/actions/host_actions.h\"", true},
   };
   for (const Case& c : cases) {
     TempDirectory tree;

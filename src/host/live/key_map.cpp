@@ -92,23 +92,28 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers) {
   return {};
 }
 
-HostKey HostKeyOf(SDL_Keycode key, Uint16 modifiers) {
-  if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT))) {
-    return HostKey::FullscreenToggle;
-  }
-  if (key == SDLK_PAUSE) return HostKey::Pause;
-  if (key == SDLK_F12 || key == SDLK_PRINTSCREEN) {
-    return modifiers & KMOD_SHIFT ? HostKey::ScreenshotAsSeen : HostKey::Screenshot;
-  }
-  return HostKey::None;
+HostAction HostKeyOf(SDL_Keycode key, Uint16 modifiers) {
+  auto held = static_cast<std::uint8_t>((modifiers & KMOD_SHIFT ? ShiftHeld : 0) |
+                                        (modifiers & KMOD_CTRL ? ControlHeld : 0) |
+                                        (modifiers & KMOD_ALT ? AltHeld : 0));
+  return HostActionOfKey(KeySet::Desktop, SDL_GetKeyName(key), held);
 }
 
-ButtonUse ButtonUseOf(Uint8 button) {
+HostAction ButtonUseOf(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_START: return {HostKey::Pause};
-    case SDL_CONTROLLER_BUTTON_BACK: return {HostKey::FullscreenToggle};
-    case SDL_CONTROLLER_BUTTON_Y: return {HostKey::Screenshot};
-    case SDL_CONTROLLER_BUTTON_B: return {HostKey::None, true};
-    default: return {};
+    case SDL_CONTROLLER_BUTTON_START: return HostActionOfButton(PadButton::Start);
+    case SDL_CONTROLLER_BUTTON_BACK: return HostActionOfButton(PadButton::Back);
+    case SDL_CONTROLLER_BUTTON_Y: return HostActionOfButton(PadButton::Y);
+    case SDL_CONTROLLER_BUTTON_B: return HostActionOfButton(PadButton::B);
+    default: return HostAction::None;
   }
+}
+
+HostAction ClickUseOf(Uint8 button, Uint8 clicks) {
+  if (button == SDL_BUTTON_RIGHT) return HostActionOfPointer(Pointer::RightClick);
+  // A quick click after a double-click counts on: every second one is a double-click.
+  if (button == SDL_BUTTON_LEFT && clicks % 2 == 0) {
+    return HostActionOfPointer(Pointer::DoubleClick);
+  }
+  return HostAction::None;
 }

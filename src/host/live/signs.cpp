@@ -1,7 +1,10 @@
 #include "host/live/signs.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
+#include "host/actions/host_actions.h"
 #include "machine/text_render.h"
 
 namespace {
@@ -77,11 +80,21 @@ const SignImage& SignCache::For(const std::vector<std::string>& lines, Box pictu
 }
 
 std::vector<std::string> HostKeysHint() {
-  return {
-      "F11, Alt+Enter or double-click  full screen",
-      "Pause or right-click            pause",
-      "F12                             screenshot",
-      "Shift+F12                       screenshot as seen",
-      "Gamepad: Start pause, B Esc, Back full screen, Y screenshot",
-  };
+  // The keys that the sign names and the mouse's use, in a column before the action's word.
+  std::vector<std::pair<std::string, std::string_view>> entries;
+  for (const HostActionRow& row : HostActionTable) {
+    std::string inputs = KeyLabels(row.desktopKeys, true);
+    if (row.pointer != Pointer::None) {
+      inputs += (inputs.empty() ? "" : " or ") + std::string(PointerLabel(row.pointer));
+    }
+    if (!inputs.empty()) entries.emplace_back(inputs, row.sign);
+  }
+  std::size_t column = 0;
+  for (const auto& [inputs, word] : entries) column = std::max(column, inputs.size() + 2);
+  std::vector<std::string> lines;
+  for (const auto& [inputs, word] : entries) {
+    lines.push_back(inputs + std::string(column - inputs.size(), ' ') + std::string(word));
+  }
+  lines.push_back("Gamepad: " + ButtonLabels(true));
+  return lines;
 }

@@ -30,5 +30,5 @@ class SignCache {
   SignImage image_;
 };
 
-// The host keys and buttons, as the first start shows them.
+// The host's keys, mouse uses and buttons to learn, as the first start shows them.
 std::vector<std::string> HostKeysHint();

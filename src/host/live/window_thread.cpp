@@ -120,34 +120,25 @@ class WindowThread {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    if (HostKey host = HostKeyOf(key.keysym.sym, key.keysym.mod); host != HostKey::None) {
-      if (!key.repeat) Do(host);
+    if (HostAction action = HostKeyOf(key.keysym.sym, key.keysym.mod); action != HostAction::None) {
+      if (!key.repeat) Do(action);
       return;
     }
     Type(KeyCodes(key.keysym.sym, key.keysym.mod));
   }
 
-  // A right-click holds and goes on, a double-click switches full screen, as media players do;
-  // the old PC had no mouse for the demo to read.
-  void Click(const SDL_MouseButtonEvent& click) {
-    if (click.button == SDL_BUTTON_RIGHT) Do(HostKey::Pause);
-    // A quick click after a double-click counts on: every second one switches.
-    if (click.button == SDL_BUTTON_LEFT && click.clicks % 2 == 0) Do(HostKey::FullscreenToggle);
-  }
+  void Click(const SDL_MouseButtonEvent& click) { Do(ClickUseOf(click.button, click.clicks)); }
 
-  void Button(Uint8 button) {
-    ButtonUse use = ButtonUseOf(button);
-    if (use.escape) Type({KeyCode::Escape});
-    Do(use.host);
-  }
+  void Button(Uint8 button) { Do(ButtonUseOf(button)); }
 
-  void Do(HostKey host) {
-    switch (host) {
-      case HostKey::FullscreenToggle: window_.ToggleWanted(); break;
-      case HostKey::Pause: Hold(!paused_); break;
-      case HostKey::Screenshot: shotWanted_ = Shot::Exact; break;
-      case HostKey::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
-      case HostKey::None: break;
+  void Do(HostAction action) {
+    switch (action) {
+      case HostAction::Escape: Type({KeyCode::Escape}); break;
+      case HostAction::FullScreen: window_.ToggleWanted(); break;
+      case HostAction::Pause: Hold(!paused_); break;
+      case HostAction::Screenshot: shotWanted_ = Shot::Exact; break;
+      case HostAction::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
+      case HostAction::None: break;
     }
   }
 

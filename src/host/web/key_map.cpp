@@ -43,11 +43,9 @@ std::vector<std::uint8_t> BrowserKeyCodes(const BrowserKey& press) {
   return {};
 }
 
-BrowserHostKey BrowserHostKeyOf(const BrowserKey& press) {
-  if (press.key == "F11" || (press.key == "Enter" && press.alt)) return BrowserHostKey::FullScreen;
-  if (press.key == "Pause") return BrowserHostKey::Pause;
-  if (press.key == "F12" || press.key == "PrintScreen") {
-    return press.shift ? BrowserHostKey::ScreenshotAsSeen : BrowserHostKey::Screenshot;
-  }
-  return BrowserHostKey::None;
+HostAction BrowserHostKeyOf(const BrowserKey& press) {
+  auto held =
+      static_cast<std::uint8_t>((press.shift ? ShiftHeld : 0) | (press.control ? ControlHeld : 0) |
+                                (press.alt ? AltHeld : 0));
+  return HostActionOfKey(KeySet::Browser, press.key, held);
 }

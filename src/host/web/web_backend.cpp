@@ -122,13 +122,15 @@ class WebBackend : public Backend {
     if (!self->open_) return EM_FALSE;
     BrowserKey press{event->key, event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0};
     switch (BrowserHostKeyOf(press)) {
-      case BrowserHostKey::FullScreen: quimbarone_toggle_fullscreen(); return EM_TRUE;
-      case BrowserHostKey::Pause:
+      case HostAction::FullScreen: quimbarone_toggle_fullscreen(); return EM_TRUE;
+      case HostAction::Pause:
         self->SetHold(WebClock::PauseKey, !(self->clock_.holds & WebClock::PauseKey));
         return EM_TRUE;
-      case BrowserHostKey::Screenshot: quimbarone_screenshot(); return EM_TRUE;
-      case BrowserHostKey::ScreenshotAsSeen: self->SaveAsSeen(); return EM_TRUE;
-      case BrowserHostKey::None: break;
+      case HostAction::Screenshot: quimbarone_screenshot(); return EM_TRUE;
+      case HostAction::ScreenshotAsSeen: self->SaveAsSeen(); return EM_TRUE;
+      // Esc's key is the demo's: it goes on below.
+      case HostAction::Escape:
+      case HostAction::None: break;
     }
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
     std::vector<std::uint8_t> codes = BrowserKeyCodes(press);

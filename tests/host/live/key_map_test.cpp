@@ -42,23 +42,38 @@ TEST(KeyMap, CharacterCodesOrZeroAndTheScanCode) {
 }
 
 TEST(KeyMap, TheHostsKeysAreThoseTheOldKeyboardCallDropped) {
-  const std::pair<KeyCase, HostKey> cases[] = {
-      {{SDLK_F11, KMOD_NONE, {}}, HostKey::FullscreenToggle},
-      {{SDLK_RETURN, KMOD_LALT, {13}}, HostKey::FullscreenToggle},
-      {{SDLK_KP_ENTER, KMOD_RALT, {13}}, HostKey::FullscreenToggle},
-      {{SDLK_PAUSE, KMOD_NONE, {}}, HostKey::Pause},
-      {{SDLK_F12, KMOD_NONE, {}}, HostKey::Screenshot},
-      {{SDLK_PRINTSCREEN, KMOD_NONE, {}}, HostKey::Screenshot},
-      {{SDLK_F12, KMOD_LSHIFT, {}}, HostKey::ScreenshotAsSeen},
-      {{SDLK_PRINTSCREEN, KMOD_RSHIFT, {}}, HostKey::ScreenshotAsSeen},
-      {{SDLK_RETURN, KMOD_NONE, {13}}, HostKey::None},
-      {{SDLK_ESCAPE, KMOD_LALT, {27}}, HostKey::None},
-      {{SDLK_F10, KMOD_NONE, {0, 68}}, HostKey::None},
+  const std::pair<KeyCase, HostAction> cases[] = {
+      {{SDLK_F11, KMOD_NONE, {}}, HostAction::FullScreen},
+      {{SDLK_RETURN, KMOD_LALT, {13}}, HostAction::FullScreen},
+      {{SDLK_KP_ENTER, KMOD_RALT, {13}}, HostAction::FullScreen},
+      {{SDLK_PAUSE, KMOD_NONE, {}}, HostAction::Pause},
+      {{SDLK_F12, KMOD_NONE, {}}, HostAction::Screenshot},
+      {{SDLK_PRINTSCREEN, KMOD_NONE, {}}, HostAction::Screenshot},
+      {{SDLK_F12, KMOD_LSHIFT, {}}, HostAction::ScreenshotAsSeen},
+      {{SDLK_PRINTSCREEN, KMOD_RSHIFT, {}}, HostAction::ScreenshotAsSeen},
+      {{SDLK_RETURN, KMOD_NONE, {13}}, HostAction::None},
+      {{SDLK_ESCAPE, KMOD_LALT, {27}}, HostAction::None},
+      {{SDLK_F10, KMOD_NONE, {0, 68}}, HostAction::None},
   };
   for (const auto& [key, host] : cases) {
     EXPECT_EQ(HostKeyOf(key.key, key.modifiers), host) << SDL_GetKeyName(key.key);
     // The window asks HostKeyOf first; the keys that are the host's alone have no code either.
     EXPECT_EQ(KeyCodes(key.key, key.modifiers), key.codes) << SDL_GetKeyName(key.key);
+  }
+}
+
+// A right-click holds whatever its count, a left one switches full screen on every second quick
+// press, and no other click counts.
+TEST(KeyMap, Clicks) {
+  const std::pair<std::pair<Uint8, Uint8>, HostAction> clicks[] = {
+      {{SDL_BUTTON_RIGHT, 1}, HostAction::Pause}, {{SDL_BUTTON_RIGHT, 2}, HostAction::Pause},
+      {{SDL_BUTTON_LEFT, 1}, HostAction::None},   {{SDL_BUTTON_LEFT, 2}, HostAction::FullScreen},
+      {{SDL_BUTTON_LEFT, 3}, HostAction::None},   {{SDL_BUTTON_LEFT, 4}, HostAction::FullScreen},
+      {{SDL_BUTTON_MIDDLE, 2}, HostAction::None},
+  };
+  for (const auto& [click, action] : clicks) {
+    EXPECT_EQ(ClickUseOf(click.first, click.second), action)
+        << int(click.first) << " x" << int(click.second);
   }
 }
 

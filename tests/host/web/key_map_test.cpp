@@ -48,17 +48,18 @@ TEST(BrowserKeyMap, CharacterCodesOrZeroAndTheScanCode) {
 }
 
 TEST(BrowserKeyMap, ThePagesOwnKeys) {
-  const std::pair<BrowserKey, BrowserHostKey> cases[] = {
-      {{"F11"}, BrowserHostKey::FullScreen},
-      {{"Enter", false, false, true}, BrowserHostKey::FullScreen},
-      {{"Pause"}, BrowserHostKey::Pause},
-      {{"F12"}, BrowserHostKey::Screenshot},
-      {{"PrintScreen"}, BrowserHostKey::Screenshot},
-      {{"F12", true}, BrowserHostKey::ScreenshotAsSeen},
-      {{"PrintScreen", true}, BrowserHostKey::ScreenshotAsSeen},
-      {{"Enter"}, BrowserHostKey::None},
-      {{"F10"}, BrowserHostKey::None},
-      {{"p"}, BrowserHostKey::None},
+  const std::pair<BrowserKey, HostAction> cases[] = {
+      {{"F11"}, HostAction::FullScreen},
+      {{"Enter", false, false, true}, HostAction::FullScreen},
+      {{"Pause"}, HostAction::Pause},
+      {{"F12"}, HostAction::Screenshot},
+      {{"PrintScreen"}, HostAction::Screenshot},
+      {{"F12", true}, HostAction::ScreenshotAsSeen},
+      {{"PrintScreen", true}, HostAction::ScreenshotAsSeen},
+      {{"Enter"}, HostAction::None},
+      {{"F10"}, HostAction::None},
+      {{"p"}, HostAction::None},
+      {{"Escape"}, HostAction::None},
   };
   for (const auto& [press, host] : cases) EXPECT_EQ(BrowserHostKeyOf(press), host) << press.key;
 }

@@ -1,0 +1,125 @@
+#include "host/actions/host_actions.h"
+
+namespace {
+
+// The same names on both hosts, but for Enter.
+constexpr std::array<Chord, 1> EscKeys{{{"Escape", 0, 0, "Esc"}}};
+constexpr std::array<Chord, 3> DesktopFullScreenKeys{{
+    {"F11", 0, 0, "F11", true},
+    {"Return", AltHeld, 0, "Alt+Enter", true},
+    {"Keypad Enter", AltHeld},
+}};
+constexpr std::array<Chord, 2> BrowserFullScreenKeys{{
+    {"F11", 0, 0, "F11", true},
+    {"Enter", AltHeld, 0, "Alt+Enter", true},
+}};
+constexpr std::array<Chord, 1> PauseKeys{{{"Pause", 0, 0, "Pause", true}}};
+constexpr std::array<Chord, 2> ScreenshotKeys{{
+    {"F12", 0, ShiftHeld, "F12", true},
+    {"PrintScreen", 0, ShiftHeld, "Print Screen"},
+}};
+constexpr std::array<Chord, 2> AsSeenKeys{{
+    {"F12", ShiftHeld, 0, "Shift+F12", true},
+    {"PrintScreen", ShiftHeld},
+}};
+
+// As the documents list them.
+constexpr std::array PadButtons{PadButton::Start, PadButton::B, PadButton::Back, PadButton::Y};
+
+const HostActionRow* RowWithButton(PadButton button) {
+  if (button == PadButton::None) return nullptr;
+  for (const HostActionRow& row : HostActionTable) {
+    if (row.button == button) return &row;
+  }
+  return nullptr;
+}
+
+bool Matches(const Chord& chord, std::string_view key, std::uint8_t held) {
+  return chord.key == key && (held & chord.with) == chord.with && (held & chord.without) == 0;
+}
+
+constexpr HostActionRow Rows[] = {
+    {HostAction::Escape, EscKeys, Pointer::None, PadButton::B, EscKeys, true,
+     "end the demo through its contact screen (not during the picture's fade to a negative, the "
+     "fold wipes and the finale)",
+     "", "is Esc", "Esc"},
+    {HostAction::FullScreen, DesktopFullScreenKeys, Pointer::DoubleClick, PadButton::Back,
+     BrowserFullScreenKeys, false, "switch full screen", "", "switches full screen", "full screen"},
+    {HostAction::Pause, PauseKeys, Pointer::RightClick, PadButton::Start, PauseKeys, false,
+     "hold the picture and the music; Pause again or Esc goes on",
+     "hold the picture and the music, and go on", "holds", "pause"},
+    {HostAction::Screenshot, ScreenshotKeys, Pointer::None, PadButton::Y, ScreenshotKeys, false,
+     "save the frame shown as a PNG, named by the seed and the tick, in the Quimbarone folder of "
+     "the pictures folder",
+     "", "saves the frame shown", "screenshot"},
+    {HostAction::ScreenshotAsSeen, AsSeenKeys, Pointer::None, PadButton::None, AsSeenKeys, false,
+     "save the tick as seen: 4:3 at 1280x960, named ...-view.png", "", "", "screenshot as seen"},
+};
+
+}  // namespace
+
+const std::span<const HostActionRow> HostActionTable{Rows};
+
+std::string KeyLabels(std::span<const Chord> keys, bool onSignOnly) {
+  std::string labels;
+  for (const Chord& chord : keys) {
+    if (chord.label.empty() || (onSignOnly && !chord.onSign)) continue;
+    if (!labels.empty()) labels += ", ";
+    labels += chord.label;
+  }
+  return labels;
+}
+
+std::string ButtonLabels(bool forSign) {
+  std::string labels;
+  for (PadButton button : PadButtons) {
+    const HostActionRow* row = RowWithButton(button);
+    if (!row) continue;
+    if (!labels.empty()) labels += ", ";
+    labels += std::string(PadButtonLabel(button)) + " " +
+              std::string(forSign ? row->sign : row->buttonHelp);
+  }
+  return labels;
+}
+
+std::string_view PointerLabel(Pointer pointer) {
+  switch (pointer) {
+    case Pointer::DoubleClick: return "double-click";
+    case Pointer::RightClick: return "right-click";
+    case Pointer::None: break;
+  }
+  return "";
+}
+
+std::string_view PadButtonLabel(PadButton button) {
+  switch (button) {
+    case PadButton::Start: return "Start";
+    case PadButton::B: return "B";
+    case PadButton::Back: return "Back";
+    case PadButton::Y: return "Y";
+    case PadButton::None: break;
+  }
+  return "";
+}
+
+HostAction HostActionOfKey(KeySet keys, std::string_view key, std::uint8_t held) {
+  for (const HostActionRow& row : HostActionTable) {
+    for (const Chord& chord : keys == KeySet::Desktop ? row.desktopKeys : row.browserKeys) {
+      if (Matches(chord, key, held)) return row.reachesDemo ? HostAction::None : row.action;
+    }
+  }
+  return HostAction::None;
+}
+
+HostAction HostActionOfPointer(Pointer pointer) {
+  if (pointer == Pointer::None) return HostAction::None;
+  for (const HostActionRow& row : HostActionTable) {
+    if (row.pointer == pointer) return row.action;
+  }
+  return HostAction::None;
+}
+
+HostAction HostActionOfButton(PadButton button) {
+  const HostActionRow* row = RowWithButton(button);
+  return row ? row->action : HostAction::None;
+}
