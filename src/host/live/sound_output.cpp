@@ -49,9 +49,11 @@ std::string FindOutput() {
   return {};
 }
 
-// A server's own buffer behind the device's, which SDL does not report: what a PulseAudio or
-// PipeWire null sink holds at these buffer sizes.
-constexpr std::chrono::milliseconds ServerLatency{8};
+// How long after a pull its first sample leaves the server, which SDL does not report: the
+// server takes a pull when it has room for it, so little of it waits there, and the window's
+// own showing takes a few milliseconds too. As measured end to end under PulseAudio and
+// PipeWire (make bench).
+constexpr std::chrono::milliseconds ServerLatency{4};
 
 // An SDL audio device of the driver found.
 class DeviceOutput final : public SoundOutput {
@@ -130,7 +132,7 @@ class DeviceOutput final : public SoundOutput {
     return device_ != 0 ? period_ : std::chrono::nanoseconds{};
   }
   std::chrono::nanoseconds Latency() const override {
-    return device_ != 0 ? period_ + ServerLatency : std::chrono::nanoseconds{};
+    return device_ != 0 ? std::chrono::nanoseconds(ServerLatency) : std::chrono::nanoseconds{};
   }
 
  private:
