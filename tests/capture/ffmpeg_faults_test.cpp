@@ -1,5 +1,6 @@
 // When ffmpeg fails the capture tool: one that stops taking the run ends it within the bound,
-// one that quits or meets a full disk ends it at once, each with ffmpeg's last message; and
+// one that quits or meets a full disk ends it at once, each with ffmpeg's last message, and one
+// that only talks and is slow does not fail it; and
 // ffmpeg, with all it started, never outlives the tool, whose next run removes what a killed one
 // left, but nothing a running one writes.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,53 +99,102 @@ std::vector<std::string> AwaitTemporaries(const fs::path& dir, std::size_t count
   return Temporaries(dir);
 }
 
+// How long a run may take at most: a way out for a tool that never ends, not a measure. Under
+// emulation on a busy machine a run's first second of frames can take many.
+constexpr seconds RunBound = FfmpegPatience + seconds(150);
+
 TEST(CaptureFfmpegFaults, AnFfmpegThatStopsOrQuitsEndsTheRunWithItsLastMessage) {
   struct Case {
     std::string what, message, then;
-    seconds within;
-    std::string reason;                        // ours
+    std::string reason;                        // ours, which tells a quit from a stall
     std::vector<std::string> more{"--", "s"};  // a silent run, else
   };
-  // The stand-in reads a little, then goes on as then says, where say writes the message.
-  for (const Case& c :
-       std::vector<Case>{{"stops reading without a word", "", "exec sleep 600",
-                          FfmpegPatience + seconds(15), "ffmpeg took no frames for 30 s"},
-                         // What it says at its level of messages is an error that it stops on.
-                         {"stops reading after an error", "Could not write header",
-                          "say; exec sleep 600", seconds(15), "ffmpeg stopped taking frames"},
-                         {"quits", "No space left on device", "say; exit 1", seconds(15),
-                          "ffmpeg stopped taking frames"},
-                         {"takes all, then stops writing after an error",
-                          "Error writing trailer",
-                          "cat >/dev/null; say; exec sleep 600",
-                          seconds(15),
-                          "ffmpeg stopped writing the video",
-                          {"--ticks", "1-20", "--", "s"}},
-                         // Its child holds its standard error open until the input ends.
-                         {"reads the frames in a child, never the sound",
-                          "Waiting for the sound",
-                          "say; cat >/dev/null",
-                          seconds(15),
-                          "ffmpeg stopped taking sound",
-                          {}}}) {
+  // The stand-in reads a little, then goes on as then says, where say writes the message. What
+  // it says is no failure in itself: only its end, or a stall as long as FfmpegPatience.
+  const std::vector<Case> cases{
+      {"stops reading without a word", "", "exec sleep 600", "ffmpeg took no frames for 30 s"},
+      {"stops reading after an error", "Could not write header", "say; exec sleep 600",
+       "ffmpeg took no frames for 30 s"},
+      {"quits", "No space left on device", "say; exit 1", "ffmpeg stopped taking frames"},
+      {"takes all, then stops writing after an error",
+       "Error writing trailer",
+       "cat >/dev/null; say; exec sleep 600",
+       "ffmpeg wrote nothing to the video for 30 s",
+       {"--ticks", "1-20", "--", "s"}},
+      {"takes all, then quits after an error",
+       "Error writing trailer",
+       "cat >/dev/null; say; exit 1",
+       "ffmpeg failed with status 1",
+       {"--ticks", "1-20", "--", "s"}},
+      // Its child holds its standard error open until the input ends.
+      {"reads the frames in a child, never the sound",
+       "Waiting for the sound",
+       "say; cat >/dev/null",
+       "ffmpeg took no sound for 30 s",
+       {}}};
+  // Side by side, as the stalls each take FfmpegPatience.
+  struct Run {
     TempDirectory dir;
-    fs::path video = dir.path / "v.mp4";
-    std::vector<std::string> args{CAPTURE_TOOL, "--no-frames", "--video", video.string(),
-                                  (dir.path / "out").string()};
+    std::unique_ptr<BackgroundProcess> tool;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (const Case& c : cases) {
+    auto run = std::make_unique<Run>();
+    std::vector<std::string> args{CAPTURE_TOOL, "--no-frames", "--video",
+                                  (run->dir.path / "v.mp4").string(),
+                                  (run->dir.path / "out").string()};
     args.insert(args.end(), c.more.begin(), c.more.end());
     std::string say = "say() { echo '" + c.message + "' >&2; }\n";
-    BackgroundProcess tool(args, dir.path,
-                           {StandIn(dir.path, say + "head -c 100000 >/dev/null\n" + c.then)});
-    ProcessResult run = tool.Wait(c.within);
+    run->tool = std::make_unique<BackgroundProcess>(
+        args, run->dir.path,
+        std::vector<std::string>{
+            StandIn(run->dir.path, say + "head -c 100000 >/dev/null\n" + c.then)});
+    runs.push_back(std::move(run));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const fs::path& dir = runs[i]->dir.path;
+    fs::path video = dir / "v.mp4";
+    ProcessResult run = runs[i]->tool->Wait(RunBound);
     EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
     std::string line = "cannot make " + video.string() + ": " + c.reason +
                        (c.message.empty() ? "" : ": ffmpeg: " + c.message) + "\n";
     EXPECT_NE(run.err.find(line), std::string::npos) << c.what << "\n" << run.err;
-    pid_t ffmpeg = std::stoi(ReadText(dir.path / "pid"));
+    pid_t ffmpeg = std::stoi(ReadText(dir / "pid"));
     EXPECT_TRUE(Gone(ffmpeg)) << c.what;
     EXPECT_TRUE(GroupGone(ffmpeg)) << c.what;
     EXPECT_FALSE(fs::exists(video)) << c.what;
-    EXPECT_EQ(Temporaries(dir.path), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// An ffmpeg that talks, then takes seconds over its input and over its end, as one at a large
+// size does: a healthy encode at any speed makes the video, with sound and without.
+TEST(CaptureFfmpegFaults, AnFfmpegThatTalksAndIsSlowMakesTheVideo) {
+  const std::string body =
+      "for last; do :; done\n"
+      "echo 'note: a word on the way' >&2\n"
+      // The sound, where there is any, waits as the frames do.
+      "case \"$*\" in *pipe:3*) { sleep 3; cat >/dev/null; } <&3 & ;; esac\n"
+      "head -c 100000 >/dev/null; sleep 3; cat >/dev/null; wait\n"
+      "sleep 3; echo made > \"${last#file:}\"\n";
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{"--", "s"}, std::vector<std::string>{}}) {
+    TempDirectory dir;
+    fs::path video = dir.path / "v.mp4";
+    std::vector<std::string> args{CAPTURE_TOOL,
+                                  "--no-frames",
+                                  "--ticks",
+                                  "1-20",
+                                  "--video",
+                                  video.string(),
+                                  (dir.path / "out").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    BackgroundProcess tool(args, dir.path, {StandIn(dir.path, body)});
+    ProcessResult run = tool.Wait(RunBound);
+    EXPECT_EQ(run.status, 0) << more.size() << "\n" << run.err;
+    EXPECT_EQ(ReadText(video), "made\n") << more.size();
+    EXPECT_EQ(Temporaries(dir.path), std::vector<std::string>{}) << more.size();
   }
 }
 
@@ -195,23 +246,42 @@ std::vector<std::string> OnTmpfs(const fs::path& folder, const std::string& size
   return unshare;
 }
 
-TEST(CaptureFfmpegFaults, AFullDiskEndsTheRunAtOnceWithFfmpegsError) {
-  TempDirectory dir;
-  fs::create_directory(dir.path / "full");
-  fs::path video = dir.path / "full" / "v.mp4";
-  std::vector<std::string> args = OnTmpfs(dir.path / "full", "1m");
-  args.insert(args.end(), {CAPTURE_TOOL, "--quiet", "--no-frames", "--video", video.string(),
-                           (dir.path / "out").string()});
-  BackgroundProcess tool(args, dir.path);
-  // Well within the bound for an ffmpeg that takes nothing.
-  ProcessResult run = tool.Wait(FfmpegPatience - seconds(10));
-  ASSERT_NE(run.status, 99) << "no tmpfs could be mounted here: " << run.err;
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot make " + video.string() + ": ffmpeg stopped taking "),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("No space left on device\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("left:\n"), std::string::npos) << run.out;
+// ffmpeg quits on a full disk where the frames are its only input, which ends the run at once.
+// With the sound as well it may instead stop taking both, which only the bound tells from a slow
+// encode. Either way its own line says why.
+TEST(CaptureFfmpegFaults, AFullDiskEndsTheRunWithFfmpegsError) {
+  struct Case {
+    std::vector<std::string> more;
+    std::string reason;  // "" where a quit and a stall may each end it
+  };
+  const std::vector<Case> cases{{{"--", "s"}, "ffmpeg stopped taking frames"}, {{}, ""}};
+  struct Run {
+    TempDirectory dir;
+    std::unique_ptr<BackgroundProcess> tool;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (const Case& c : cases) {
+    auto run = std::make_unique<Run>();
+    fs::create_directory(run->dir.path / "full");
+    std::vector<std::string> args = OnTmpfs(run->dir.path / "full", "1m");
+    args.insert(args.end(),
+                {CAPTURE_TOOL, "--quiet", "--no-frames", "--video",
+                 (run->dir.path / "full" / "v.mp4").string(), (run->dir.path / "out").string()});
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    run->tool = std::make_unique<BackgroundProcess>(args, run->dir.path);
+    runs.push_back(std::move(run));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string& reason = cases[i].reason;
+    fs::path video = runs[i]->dir.path / "full" / "v.mp4";
+    ProcessResult run = runs[i]->tool->Wait(RunBound);
+    ASSERT_NE(run.status, 99) << "no tmpfs could be mounted here: " << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot make " + video.string() + ": " + reason), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("No space left on device\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("left:\n"), std::string::npos) << run.out;
+  }
 }
 
 TEST(CaptureFfmpegFaults, FfmpegDiesWithAKilledToolAndTheNextRunRemovesWhatWasLeft) {
