@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +36,18 @@ std::string StandIn(const fs::path& dir, const std::string& body) {
   return "PATH=" + (dir / "bin").string();
 }
 
+// Waits until done says so, looking every 10 ms: true once it has, false when it has not after
+// a minute, a way out rather than a measure, as under emulation on a busy machine a program's
+// first steps can take many seconds.
+bool Await(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // Whether pid has ended: no such process, or a zombie (its state, after the parenthesized name
 // in /proc/PID/stat, is Z), which an init that is slow to reap orphans may keep for a while.
 bool Ended(pid_t pid) {
@@ -46,16 +59,12 @@ bool Ended(pid_t pid) {
 }
 
 bool Gone(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (Ended(pid)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return Await([&] { return Ended(pid); });
 }
 
 // Whether no process of the group is left, a zombie counting as gone.
 bool GroupGone(pid_t group) {
-  for (int i = 0; i < 200; ++i) {
+  return Await([&] {
     bool found = false;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
       std::string stat = ReadText(entry.path() / "stat");
@@ -67,17 +76,13 @@ bool GroupGone(pid_t group) {
       fields >> state >> parent >> inGroup;
       found = found || (inGroup == group && state != 'Z');
     }
-    if (!found) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return !found;
+  });
 }
 
 // The pid that a stand-in noted in file, once it has.
 pid_t AwaitPid(const fs::path& file) {
-  for (int i = 0; i < 1000 && ReadText(file).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Await([&] { return !ReadText(file).empty(); });
   std::string pid = ReadText(file);
   return pid.empty() ? 0 : std::stoi(pid);
 }
@@ -93,9 +98,7 @@ std::vector<std::string> Temporaries(const fs::path& dir) {
 }
 
 std::vector<std::string> AwaitTemporaries(const fs::path& dir, std::size_t count) {
-  for (int i = 0; i < 1000 && Temporaries(dir).size() < count; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Await([&] { return Temporaries(dir).size() >= count; });
   return Temporaries(dir);
 }
 
@@ -209,10 +212,7 @@ TEST(CaptureFfmpegFaults, ASignalEndsAWrappedFfmpegAndAllItStarted) {
         dir.path, {StandIn(dir.path, wrapped)});
     pid_t wrapper = AwaitPid(dir.path / "pid");
     ASSERT_NE(wrapper, 0) << wrapped;
-    for (int i = 0; i < 500 && ChildOf(wrapper) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_NE(ChildOf(wrapper), 0) << wrapped;
+    ASSERT_TRUE(Await([&] { return ChildOf(wrapper) != 0; })) << wrapped;
     std::this_thread::sleep_for(seconds(2));
     auto sent = std::chrono::steady_clock::now();
     kill(tool.Pid(), SIGTERM);
@@ -303,9 +303,7 @@ TEST(CaptureFfmpegFaults, FfmpegDiesWithAKilledToolAndTheNextRunRemovesWhatWasLe
     BackgroundProcess killed(capture("a", {}), dir.path,
                              {StandIn(dir.path / "killed", "exec sleep 600")});
     ASSERT_EQ(AwaitTemporaries(dir.path, 2).size(), 2u);
-    for (int i = 0; i < 500 && !fs::exists(dir.path / "killed" / "pid"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Await([&] { return fs::exists(dir.path / "killed" / "pid"); });
     kill(killed.Pid(), SIGKILL);
     killed.Wait();
     pid_t ffmpeg = std::stoi(ReadText(dir.path / "killed" / "pid"));
