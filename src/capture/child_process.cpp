@@ -59,16 +59,9 @@ ChildProcess::Sent ChildProcess::Send(Subprocess::Input input, const void* data,
       taken = std::chrono::steady_clock::now();
       continue;
     }
-    auto waited = std::chrono::steady_clock::now() - taken;
-    if (waited >= patience) return Sent::Stalled;
-    if (waited >= PatienceOnceSaid && Said()) return Sent::Failed;
+    if (std::chrono::steady_clock::now() - taken >= patience) return Sent::Stalled;
   }
   return Sent::All;
-}
-
-bool ChildProcess::Said() {
-  std::lock_guard hold(lock_);
-  return !LastLine(messages_).empty();
 }
 
 bool ChildProcess::Exited(Subprocess::End& end) {

@@ -29,20 +29,17 @@ class ChildProcess {
                     bool secondInput);
   bool Running() const { return process_.Started(); }
 
-  enum class Sent { All, Gone, Stalled, Failed, Stopped };
-  // Sends all of data to an input; gives up once stop says so, when the child takes no byte for
-  // patience, or, Failed, for a second once it has said something on its standard error.
+  enum class Sent { All, Gone, Stalled, Stopped };
+  // Sends all of data to an input; gives up once stop says so, or when the child takes no byte
+  // for patience. What it says on its standard error is no reason to give up sooner: a program
+  // may talk and still be healthy, and one that has failed for good quits.
   Sent Send(Subprocess::Input input, const void* data, std::size_t size,
             std::chrono::seconds patience, const std::function<bool()>& stop);
   void CloseInput(Subprocess::Input input) { process_.CloseInput(input); }
-  // Whether it has said anything on its standard error.
-  bool Said();
   // Whether it has ended, and how; it is then no longer running.
   bool Exited(Subprocess::End& end);
   // Its last line on standard error: it is stopped first, as whoever asks has given up on it.
   std::string LastMessage();
-  // Once it has said something, the longest it may take nothing before it counts as failed.
-  static constexpr std::chrono::seconds PatienceOnceSaid{1};
   // Stops it and waits for it; no send may be under way.
   void Kill();
 

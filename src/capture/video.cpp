@@ -88,7 +88,7 @@ std::string VideoEncoder::Start(const std::filesystem::path& file, VideoSize siz
       std::to_string(TickPeriodDenominator) + "/" + std::to_string(TickPeriodNumerator);
   // Both inputs say what they hold, so ffmpeg need not look ahead in them: it would wait on one
   // for what comes only after the other has been read. At this level it reports only errors, and
-  // -xerror makes it stop on each: whatever it says, a full disk say, it has failed.
+  // -xerror makes it quit on each, a full disk say, which ends the run at once with its line.
   std::vector<std::string> args{"ffmpeg",
                                 "-nostdin",
                                 "-hide_banner",
@@ -144,8 +144,7 @@ std::string VideoEncoder::Send(Subprocess::Input input, const void* data, std::s
     case ChildProcess::Sent::Stalled:
       return Failed("ffmpeg took no " + std::string(what) + " for " +
                     std::to_string(FfmpegPatience.count()) + " s");
-    case ChildProcess::Sent::Gone:
-    case ChildProcess::Sent::Failed: break;
+    case ChildProcess::Sent::Gone: break;
   }
   return Failed("ffmpeg stopped taking " + std::string(what));
 }
@@ -179,11 +178,6 @@ std::string VideoEncoder::Finish() {
     } else if (std::chrono::steady_clock::now() - changed >= FfmpegPatience) {
       std::string error = Failed("ffmpeg wrote nothing to the video for " +
                                  std::to_string(FfmpegPatience.count()) + " s");
-      Abort();
-      return error;
-    } else if (std::chrono::steady_clock::now() - changed >= ChildProcess::PatienceOnceSaid &&
-               ffmpeg_.Said()) {
-      std::string error = Failed("ffmpeg stopped writing the video");
       Abort();
       return error;
     }

@@ -31,8 +31,8 @@ VideoSize VideoSizeFor(Container container, int width = 0, int height = 0);
 std::int64_t VideoFramesOf(std::int64_t ticks, int fps);
 
 // The longest ffmpeg may take no byte of the run, or, once the run has ended, write nothing to
-// the video, before it counts as stuck. It speaks only of errors, each of which it is told to stop
-// on: once it has said one, it has failed as soon as it stalls (child_process.h).
+// the video, before it counts as stuck. Nothing shorter tells a stuck ffmpeg from a slow encode,
+// whatever it has said: one that has failed quits, and that ends the run at once.
 constexpr std::chrono::seconds FfmpegPatience{30};
 
 // The ffmpeg on PATH, or "" when there is none.

@@ -216,6 +216,31 @@ TEST(CaptureVideo, MkvDecodesToTheLatchedPixelsAndAudioWavsSamples) {
   }
 }
 
+// The video begins with tick 1, and so does its sound: what plays before tick 1 stays out, and
+// silence fills the last ticks where the music ends before them.
+TEST(CaptureVideo, AWholeRunsMkvSoundIsAudioWavFromTick1sFirstSampleThenSilence) {
+  TempDirectory out;
+  fs::path video = out.path / "demo.mkv";
+  ProcessResult run = Capture(out, {"--no-frames", "--size", "96x72", "--video", video.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string timeline = ReadText(out.path / "capture" / "timeline.tsv");
+  std::size_t exit = timeline.rfind('\n', timeline.size() - 2) + 1;
+  std::int64_t last = std::stoll(timeline.substr(exit));
+  Wav wav = ReadWav(out.path / "capture" / "audio.wav");
+  ProcessResult sound = RunProcess(
+      {"ffmpeg", "-v", "error", "-i", video.string(), "-map", "0:a", "-f", "s16le", "-"}, "/");
+  ASSERT_EQ(sound.status, 0) << sound.err;
+  std::vector<std::int16_t> decoded(sound.out.size() / 2);
+  std::memcpy(decoded.data(), sound.out.data(), decoded.size() * 2);
+  auto first = static_cast<std::size_t>(TickSample(1, wav.rate));
+  std::vector<std::int16_t> expected(wav.samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                     wav.samples.end());
+  ASSERT_LT(expected.size(), static_cast<std::size_t>(TickSample(last + 1, wav.rate)) - first);
+  expected.resize(static_cast<std::size_t>(TickSample(last + 1, wav.rate)) - first, 0);
+  EXPECT_TRUE(decoded == expected) << decoded.size() << " samples decoded of " << expected.size()
+                                   << ", from sample " << first << " of " << wav.samples.size();
+}
+
 TEST(CaptureVideo, EachContainerGetsItsCodecsWithinABound) {
   struct Case {
     std::string file, video, audio;

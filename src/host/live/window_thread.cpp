@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/live/display_loss.h"
 #include "host/live/first_start.h"
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
@@ -283,6 +284,7 @@ class WindowThread {
 }  // namespace
 
 void ServeWindow(const LiveOptions& options, Handover& handover) {
+  EndRunOnLostDisplay(handover);
   WindowThread window(options, handover);
   window.Run();
 }

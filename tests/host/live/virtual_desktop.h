@@ -105,6 +105,13 @@ class VirtualDesktop {
   void StopServer() const {
     if (server_ > 0) kill(server_, SIGSTOP);
   }
+  // The display gone, as when its server crashes: every connection to it breaks.
+  void KillServer() {
+    if (server_ <= 0) return;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+  }
 
   // Asks the program's window to close, as a window manager's close button does.
   void Close() const {
