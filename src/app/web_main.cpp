@@ -19,22 +19,24 @@
 // Whether the page's seed is one the program takes (0 to 2^64-1): the page says so otherwise.
 extern "C" int SeedAccepted(const char* seed) { return ParseSeed(seed).has_value() ? 1 : 0; }
 
-// Without a seed, or with one the page has said it does not take, the time of day seeds the run.
+// seed is null where the address has none. Without one, or with one the page has said it does
+// not take, the time of day seeds the run.
 extern "C" int PlayDemo(const char* commandTail, const char* seed) {
   std::string tail = commandTail;
-  auto backend = MakeWebBackend(ParseSeed(seed));
+  auto backend = MakeWebBackend(seed ? ParseSeed(seed) : std::nullopt);
   return RunProgram(*backend, tail);
 }
 
-// keys: the address's key= values, each one key as the capture tool's --key takes it, written
-// as its length in bytes (32 bits, little-endian) and its UTF-8; size bytes in all. A seed or a
-// key that the capture tool would refuse is a usage error (status 2), never another run.
+// seed is null where the address has none; keys: the address's key= values, each one key as
+// the capture tool's --key takes it, written as its length in bytes (32 bits, little-endian) and
+// its UTF-8; size bytes in all. A seed (an empty one too) or a key that the capture tool would
+// refuse is a usage error (status 2), never another run.
 extern "C" int CheckDemo(const char* commandTail, const char* seed, const std::uint8_t* keys,
                          int size) {
   constexpr int UsageError = 2;
   std::string tail = commandTail;
   VirtualOptions options;
-  if (*seed) {
+  if (seed) {
     std::optional<std::uint64_t> value = ParseSeed(seed);
     if (!value) {
       quimbarone_check_failed((std::string("bad seed: ") + seed).c_str(), UsageError);

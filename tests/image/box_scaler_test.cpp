@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "machine/display.h"
+#include "machine/text_render.h"
 
 namespace {
 
@@ -63,9 +68,8 @@ TEST(BoxScaler, FillsThePictureAreaAndBlacksTheBars) {
 }
 
 // A source whose rows are far-apart levels: each row of the picture is the mean of the source
-// rows it covers, by how much of it each covers (within the weights' rounding to 256ths), whether
-// the frame is made in bands of 2 rows, 16 or all at once; enlarged, and reduced so far that a row
-// covers many.
+// rows it covers, by how much of it each covers, rounded, whether the frame is made in bands of 2
+// rows, 16 or all at once; enlarged, and reduced so far that a row covers many.
 TEST(BoxScaler, EachRowIsTheMeanOfTheSourceRowsItCoversInAnyBands) {
   struct Case {
     int sourceWidth, sourceHeight, width, height;
@@ -93,8 +97,90 @@ TEST(BoxScaler, EachRowIsTheMeanOfTheSourceRowsItCoversInAnyBands) {
       }
       double mean = sum / (bottom - top);
       std::size_t at = (static_cast<std::size_t>(area.y + y) * c.width + area.x) * 3;
-      EXPECT_NEAR(whole[at], mean, 2.0) << c.width << "x" << c.height << " row " << y;
+      EXPECT_NEAR(whole[at], mean, 0.5 + 1e-9) << c.width << "x" << c.height << " row " << y;
     }
+  }
+}
+
+// The rounded area mean, halves up, from whole-number areas: in units of 1/size of a source
+// pixel, output i spans [i x source, (i + 1) x source) and source pixel j [j x size, (j + 1) x
+// size).
+std::vector<std::uint8_t> ExactlyScaled(const std::vector<std::uint8_t>& rgb, int sourceWidth,
+                                        int sourceHeight, int width, int height) {
+  PictureArea area = PictureAreaIn(width, height);
+  auto covered = [](int i, int source, int size, int j) {
+    std::int64_t low = std::int64_t{i} * source, high = low + source;
+    return std::max<std::int64_t>(0, std::min<std::int64_t>(high, std::int64_t{j + 1} * size) -
+                                         std::max<std::int64_t>(low, std::int64_t{j} * size));
+  };
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(width) * height * 3, 0);
+  std::int64_t whole = std::int64_t{sourceWidth} * sourceHeight;
+  for (int y = 0; y < area.height; ++y) {
+    int top = static_cast<int>(std::int64_t{y} * sourceHeight / area.height);
+    for (int x = 0; x < area.width; ++x) {
+      int left = static_cast<int>(std::int64_t{x} * sourceWidth / area.width);
+      for (int c = 0; c < 3; ++c) {
+        std::int64_t sum = 0;
+        for (int j = top; j < sourceHeight && covered(y, sourceHeight, area.height, j); ++j) {
+          for (int i = left; i < sourceWidth && covered(x, sourceWidth, area.width, i); ++i) {
+            sum += covered(y, sourceHeight, area.height, j) *
+                   covered(x, sourceWidth, area.width, i) *
+                   rgb[(static_cast<std::size_t>(j) * sourceWidth + i) * 3 + c];
+          }
+        }
+        frame[(static_cast<std::size_t>(area.y + y) * width + area.x + x) * 3 + c] =
+            static_cast<std::uint8_t>((2 * sum + whole) / (2 * whole));
+      }
+    }
+  }
+  return frame;
+}
+
+// Every channel is the exact rounded mean: of the text screen (grey on black, where 2/5 of a
+// grey 170 is a whole 68) and of noise, at the sizes a video or a shot as seen takes, enlarged and
+// reduced, in bands as the capture makes them.
+TEST(BoxScaler, EachChannelIsTheRoundedAreaMean) {
+  TextScreen text{};
+  constexpr std::string_view line = "Quimbarone  | contact: the demo's end screen, 0123456789 @#%&";
+  for (int row = 0; row < TextRows; ++row) {
+    for (int column = 0; column < TextColumns; ++column) {
+      text.cells[static_cast<std::size_t>(row * TextColumns + column)] =
+          static_cast<std::uint8_t>(line[static_cast<std::size_t>(row * 7 + column) % line.size()]);
+    }
+  }
+  std::vector<std::uint8_t> textRgb(std::size_t{TextPixelWidth} * TextPixelHeight * 3);
+  RenderTextScreen(text, 0, textRgb);
+  std::vector<std::uint8_t> noise(std::size_t{ScreenWidth} * ScreenHeight * 3);
+  std::uint32_t seed = 1;
+  for (std::uint8_t& level : noise) {
+    seed = seed * 1103515245 + 12345;
+    level = static_cast<std::uint8_t>(seed >> 24);
+  }
+  struct Case {
+    const std::vector<std::uint8_t>* rgb;
+    int sourceWidth, sourceHeight, width, height;
+  };
+  for (const Case& c : std::vector<Case>{
+           {&textRgb, TextPixelWidth, TextPixelHeight, 1280, 960},
+           {&textRgb, TextPixelWidth, TextPixelHeight, 1920, 1080},
+           {&textRgb, TextPixelWidth, TextPixelHeight, 640, 480},
+           {&textRgb, TextPixelWidth, TextPixelHeight, 1001, 751},
+           {&noise, ScreenWidth, ScreenHeight, 1280, 960},
+           {&noise, ScreenWidth, ScreenHeight, 1920, 1080},
+           {&noise, ScreenWidth, ScreenHeight, 988, 741},
+           {&noise, ScreenWidth, ScreenHeight, 200, 150},
+       }) {
+    BoxScaler scaler(c.sourceWidth, c.sourceHeight, c.width, c.height);
+    std::vector<std::uint8_t> scaled = Scaled(scaler, *c.rgb, c.width, c.height, 16);
+    std::vector<std::uint8_t> exact =
+        ExactlyScaled(*c.rgb, c.sourceWidth, c.sourceHeight, c.width, c.height);
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+      if (scaled[i] != exact[i] && wrong++ == 0) first = i;
+    }
+    EXPECT_EQ(wrong, 0u) << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                         << c.height << ": first at byte " << first << ", " << int{scaled[first]}
+                         << " for " << int{exact[first]};
   }
 }
 

@@ -3,8 +3,10 @@
 
 // The page's script functions (page/library.js) that the web adapter and the check mode call.
 extern "C" {
-// Shows tick's image of width x height RGBA pixels, letterboxed to 4:3 and crisp.
-void quimbarone_show(const std::uint8_t* rgba, int width, int height, double tick);
+// Shows tick's image of width x height RGBA pixels, letterboxed to 4:3 and crisp, on the screen
+// at browser time shownAt; the tick falls seconds into the display clock.
+void quimbarone_show(const std::uint8_t* rgba, int width, int height, double tick, double seconds,
+                     double shownAt);
 // Returns at deadline, milliseconds of the browser's monotonic clock (emscripten_get_now), or
 // earlier when the page calls for it; an infinite deadline waits for that.
 void quimbarone_sleep_until(double deadline);
@@ -24,10 +26,14 @@ void quimbarone_screenshot_as_seen(const std::uint8_t* rgba, int width, int heig
 // Whether the page opened a Web Audio context (on the viewer's click).
 int quimbarone_sound_available();
 void quimbarone_sound_start(int rate);
-// Schedules count mono samples, the first being number first of the stream; clockSeconds is
-// the display clock when they are handed over.
+// Schedules count mono samples, the first being number first of the stream, sample n falling n /
+// rate seconds into the display clock; clockSeconds is the display clock when they are handed
+// over, and origin the browser time (milliseconds) of its 0.
 void quimbarone_sound_queue(const std::int16_t* samples, int count, double first,
-                            double clockSeconds);
+                            double clockSeconds, double origin);
+// The display clock's seconds whose sound is heard at browser time at; not a number without
+// sound.
+double quimbarone_sound_heard(double at);
 void quimbarone_sound_stop();
 // What the check mode found: (tick, digest) pairs, the music's digest and sample count; or why
 // it could not run.

@@ -3,9 +3,11 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "host/web/web_sound.h"
 #include "image/seen_picture.h"
 #include "image/tick_colours.h"
+#include "machine/clock.h"
 #include "machine/display.h"
 #include "machine/exit.h"
 #include "machine/held_frame.h"
@@ -33,6 +36,10 @@ bool animating = false;
 // A screenshot as seen: 4:3, as the live window's.
 constexpr int SeenWidth = 1280;
 constexpr int SeenHeight = 960;
+
+// With sound, each tick is shown when its first sample is heard, so the picture trails the
+// program by the sound's delay; never by more than this, whatever the sound does.
+constexpr std::int64_t MostPictureDelay = 100'000'000;
 
 class WebBackend : public Backend {
  public:
@@ -64,7 +71,9 @@ class WebBackend : public Backend {
   // The canvas keeps the last tick (the end screen) after the run.
   void CloseWindow() override {
     if (!open_) return;
-    ShowNewest();
+    latched_.clear();
+    held_ = newest_;
+    ShowNewest(emscripten_get_now());
     open_ = false;
     if (windowOwner == this) windowOwner = nullptr;
     keys_.clear();
@@ -91,20 +100,27 @@ class WebBackend : public Backend {
   // A plain timer: a tick latched a millisecond or two late is still shown at the next
   // animation frame, and pauses count from when they were due, so lateness does not add up.
   void SleepUntil(std::int64_t deadline) override {
-    FeedWebSound(deadline);
+    FeedWebSound(deadline, clock_.origin);
     while (!closeAsked_ && Now() < deadline) {
       quimbarone_sleep_until(clock_.WakeTime(deadline));
       clock_.Woke(deadline, emscripten_get_now());
     }
   }
 
-  // Keeps the tick when it looks different from the one kept: the canvas is redrawn only then.
   void Announce(std::int64_t tick, std::int64_t, std::string_view mark) override {
     if (mark.starts_with("exit")) quimbarone_ended_at(static_cast<double>(tick));
   }
 
+  // Keeps the tick when it looks different from the one kept, until it is shown: the canvas is
+  // redrawn only then.
   void Latch(const LatchedFrame& frame) override {
-    if (!held_.LooksLike(frame)) held_.Keep(frame);
+    if (newest_.LooksLike(frame)) return;
+    newest_.Keep(frame);
+    latched_.push_back(newest_);
+    while (latched_.size() > 1 &&
+           TickNanoseconds(latched_[1].tick) <= TickNanoseconds(newest_.tick) - MostPictureDelay) {
+      latched_.pop_front();
+    }
   }
 
   void Pump() override {
@@ -144,13 +160,32 @@ class WebBackend : public Backend {
     return !press.control;  // Ctrl+key still reaches the browser, as its shortcuts need
   }
 
-  static EM_BOOL OnAnimationFrame(double, void*) {
+  static EM_BOOL OnAnimationFrame(double time, void*) {
     if (!windowOwner) {
       animating = false;
       return EM_FALSE;
     }
-    windowOwner->ShowNewest();
+    windowOwner->ShowHeard(time);
     return EM_TRUE;
+  }
+
+  // This animation frame's drawing is on the screen at the next one, for a frame: it shows the
+  // newest tick whose sound starts before the middle of that frame, nearest to its start. Without
+  // sound, the newest tick.
+  void ShowHeard(double time) {
+    if (lastFrame_ > 0) frameInterval_ = std::clamp(time - lastFrame_, 1.0, 50.0);
+    lastFrame_ = time;
+    double shownAt = time + frameInterval_;
+    std::optional<std::int64_t> heard = HeardWebSound(shownAt + frameInterval_ / 2);
+    std::size_t due = 0;
+    for (; due < latched_.size(); ++due) {
+      std::int64_t at = TickNanoseconds(latched_[due].tick);
+      if (heard && at > *heard && at > TickNanoseconds(newest_.tick) - MostPictureDelay) break;
+    }
+    if (due == 0) return;
+    held_ = std::move(latched_[due - 1]);
+    ShowNewest(shownAt);
+    latched_.erase(latched_.begin(), latched_.begin() + static_cast<std::ptrdiff_t>(due));
   }
 
   // The shown tick at 4:3 as the capture tool's --size scales it, square pixels for any viewer.
@@ -167,7 +202,8 @@ class WebBackend : public Backend {
                                   static_cast<double>(shownFrame_.tick));
   }
 
-  void ShowNewest() {
+  // Shows the tick due, held_, on the screen at browser time shownAt.
+  void ShowNewest(double shownAt) {
     if (held_.generation == shown_) return;
     shown_ = held_.generation;
     shownFrame_ = held_;
@@ -187,7 +223,8 @@ class WebBackend : public Backend {
         std::memcpy(&rgba_[4 * i], &colours[tick.indices[i]], 4);  // RGBA in memory order
       }
     }
-    quimbarone_show(rgba_.data(), tick.width, tick.height, static_cast<double>(held_.tick));
+    quimbarone_show(rgba_.data(), tick.width, tick.height, static_cast<double>(held_.tick),
+                    TickSeconds(held_.tick), shownAt);
   }
 
   std::optional<std::uint64_t> seed_;
@@ -195,9 +232,13 @@ class WebBackend : public Backend {
   bool open_ = false;
   bool closeAsked_ = false;
   std::deque<std::vector<std::uint8_t>> keys_;
-  HeldFrame held_;
-  std::uint64_t shown_ = 0;  // the generation the canvas shows
-  HeldFrame shownFrame_;     // and its tick, for a screenshot as seen
+  HeldFrame newest_;               // the newest tick latched
+  std::deque<HeldFrame> latched_;  // the ticks not yet shown, oldest first
+  HeldFrame held_;                 // the tick due to be shown
+  std::uint64_t shown_ = 0;        // the generation the canvas shows
+  HeldFrame shownFrame_;           // and its tick, for a screenshot as seen
+  double lastFrame_ = 0;           // the last animation frame's browser time
+  double frameInterval_ = 1000.0 / 60;
   std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(TextRgbBytes);
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(TextPixelWidth * TextPixelHeight * 4);
 };

@@ -1,5 +1,6 @@
 #include "host/web/web_sound.h"
 
+#include <cmath>
 #include <vector>
 
 #include "host/web/page.h"
@@ -25,15 +26,22 @@ void StartWebSound(int sampleRate, SoundSource sound) {
   quimbarone_sound_start(rate);
 }
 
-void FeedWebSound(std::int64_t clock) {
+void FeedWebSound(std::int64_t clock, double origin) {
   if (!source) return;
   std::int64_t target = (clock + LeadNanoseconds) * rate / 1'000'000'000;
   if (target <= mixed) return;
   piece.resize(static_cast<std::size_t>(target - mixed));
   source(piece);
   quimbarone_sound_queue(piece.data(), static_cast<int>(piece.size()), static_cast<double>(mixed),
-                         static_cast<double>(clock) / 1e9);
+                         static_cast<double>(clock) / 1e9, origin);
   mixed = target;
+}
+
+std::optional<std::int64_t> HeardWebSound(double at) {
+  if (!source) return std::nullopt;
+  double heard = quimbarone_sound_heard(at);
+  if (std::isnan(heard)) return std::nullopt;
+  return static_cast<std::int64_t>(heard * 1e9);
 }
 
 void StopWebSound() {

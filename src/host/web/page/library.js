@@ -1,8 +1,9 @@
 // The functions the web adapter calls (host/web/page.h); the page itself (index.html) keeps the
 // canvas, the overlays and the sound context in Module.page.
 mergeInto(LibraryManager.library, {
-  quimbarone_show: function (rgba, width, height, tick) {
-    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, tick);
+  quimbarone_show: function (rgba, width, height, tick, seconds, shownAt) {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, tick,
+                     seconds, shownAt);
   },
   // Returns to the program at the deadline (milliseconds of performance.now()), or when the page
   // wakes it; meanwhile the browser runs the page.
@@ -37,33 +38,41 @@ mergeInto(LibraryManager.library, {
     return Module.page.audio ? 1 : 0;
   },
   quimbarone_sound_start: function (rate) {
-    Module.page.sound = {rate: rate, base: null, end: 0, playing: new Set(), overlap: 0, lag: null,
-                         anchors: 0, cut: 0};
+    Module.page.sound = {rate: rate, base: null, delay: 0, end: 0, playing: new Set(), overlap: 0,
+                         lag: null, anchors: 0, cut: 0, offsets: []};
   },
-  // Each piece starts where the stream puts it, the clock's present a margin ahead of the
-  // context's. The stream is anchored anew when it falls behind the context's time (the first
-  // piece; the page stalled while the context played on) or runs far ahead of it (the context
-  // stood still while the clock went on): the music then goes on with the picture, never twice
-  // over, and never trails it for long.
-  quimbarone_sound_queue: function (samples, count, first, clockSeconds) {
+  // Sample s (the display clock's s / rate seconds) is heard a fixed delay after the clock is
+  // there: the context's own latency and a little room, at most 50 ms. The stream is anchored
+  // anew where it strays from that by more than two ticks (the first piece; a stall, a hold or a
+  // suspended context, after which the clock goes on where it stopped; the two clocks' drift):
+  // the music then goes on with the picture, never twice over. Each piece starts where the stream
+  // puts it; the part already due is left out.
+  quimbarone_sound_queue: function (samples, count, first, clockSeconds, origin) {
     const sound = Module.page.sound;
     const context = Module.page.audio;
     if (!sound || !context) return;
-    const margin = 0.03, drift = 0.1;
     const now = context.currentTime;
-    let at = sound.base === null ? -1 : sound.base + first / sound.rate;
-    if (at < now + 0.005 || sound.base + clockSeconds - now > margin + drift) {
+    const heard = Module.page.heardMapping(context);
+    if (sound.base === null) {
+      sound.delay = Math.min(0.05, heard.latency + 0.02);
+    }
+    // The context's time at which the clock's 0 is heard, that delay after the clock's origin.
+    const base = heard.context + (origin + 1000 * sound.delay - heard.performance) / 1000;
+    if (sound.base === null || Math.abs(sound.base - base) > 0.03) {
       for (const node of sound.playing) node.stop();
       sound.playing.clear();
-      sound.base = now + margin - clockSeconds;
-      at = Math.max(sound.base + first / sound.rate, now + 0.005);
+      sound.base = base;
       sound.end = Math.min(sound.end, now);
       sound.anchors += 1;
     }
+    let at = sound.base + first / sound.rate;
+    const skip = Math.max(0, now + 0.005 - at);
     // What the page's test looks at: pieces that overlap, and how far the music trails the clock.
-    sound.overlap = Math.max(sound.overlap, sound.end - at);
-    const lag = sound.base + clockSeconds - now;
+    sound.overlap = Math.max(sound.overlap, sound.end - (at + skip));
+    const lag = (heard.performance + 1000 * (sound.base + clockSeconds - heard.context) -
+                 (origin + 1000 * clockSeconds)) / 1000;
     sound.lag = sound.lag ? [Math.min(sound.lag[0], lag), Math.max(sound.lag[1], lag)] : [lag, lag];
+    if (skip >= count / sound.rate) return;
     const buffer = context.createBuffer(1, count, sound.rate);
     const channel = buffer.getChannelData(0);
     const from = HEAP16.subarray(samples >> 1, (samples >> 1) + count);
@@ -73,8 +82,20 @@ mergeInto(LibraryManager.library, {
     node.connect(context.destination);
     node.onended = function () { sound.playing.delete(node); };
     sound.playing.add(node);
-    node.start(at);
+    node.start(at + skip, skip);
     sound.end = at + count / sound.rate;
+  },
+  // The display clock's seconds whose sound is heard at browser time at (milliseconds, at most
+  // a frame ahead); not a number without a stream.
+  quimbarone_sound_heard: function (at) {
+    const sound = Module.page.sound;
+    const context = Module.page.audio;
+    if (!sound || !context || sound.base === null) return NaN;
+    const heard = Module.page.heardMapping(context);
+    // Never past what the context will have played by then: it stands still while suspended.
+    const then = heard.context + (at - heard.performance) / 1000;
+    const played = context.currentTime + Math.max(0, at - performance.now()) / 1000;
+    return Math.min(then, played) - sound.base;
   },
   // What was scheduled and not yet heard is cut: the lead, a fraction of a second.
   quimbarone_sound_stop: function () {
