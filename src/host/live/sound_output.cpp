@@ -53,7 +53,7 @@ std::string FindOutput() {
 // server takes a pull when it has room for it, so little of it waits there, and the window's
 // own showing takes a few milliseconds too. As measured end to end under PulseAudio and
 // PipeWire (make bench).
-constexpr std::chrono::milliseconds ServerLatency{4};
+constexpr std::chrono::milliseconds ServerLatency{8};
 
 // An SDL audio device of the driver found.
 class DeviceOutput final : public SoundOutput {
@@ -74,9 +74,9 @@ class DeviceOutput final : public SoundOutput {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    // 10 ms: short enough for the picture's delay behind the program, a whole number of
+    // 20 ms: short enough for the picture's delay behind the program, a whole number of
     // milliseconds for the devices that pace themselves by sleeping (SDL's disk and dummy).
-    want.samples = static_cast<Uint16>(std::max(rate / 100, 64));
+    want.samples = static_cast<Uint16>(std::max(rate / 50, 64));
     want.callback = Feed;
     want.userdata = this;
     SDL_AudioSpec have{};
