@@ -171,7 +171,7 @@ class WindowThread {
   void HandOverHold() { handover_.SetPaused(paused_ || minimised_); }
 
   // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
-  // sign names the file.
+  // sign names the file and its folder.
   void SaveShot() {
     bool asSeen = shotWanted_ == Shot::AsSeen;
     shotWanted_ = Shot::None;
@@ -185,16 +185,13 @@ class WindowThread {
     shotNoteUntil_ = Clock::now() + ShotNoteTime;
   }
 
-  // "Paused" while held, a saved screenshot's note and the first start's keys while they last.
-  std::vector<std::string> SignLines(Clock::time_point now) const {
-    std::vector<std::string> lines;
-    if (paused_) lines.push_back("Paused");
-    if (now < shotNoteUntil_) lines.push_back(shotNote_);
-    if (now < keysHintUntil_) {
-      std::vector<std::string> keys = HostKeysHint();
-      lines.insert(lines.end(), keys.begin(), keys.end());
-    }
-    return lines;
+  // "Paused" while held, the first start's keys and a saved screenshot's note while they last.
+  std::vector<Sign> Signs(Clock::time_point now) const {
+    std::vector<Sign> signs;
+    if (paused_) signs.push_back({{"Paused"}, SignPlace::Middle});
+    if (now < keysHintUntil_) signs.push_back({HostKeysHint()});
+    if (now < shotNoteUntil_) signs.push_back({shotNote_});
+    return signs;
   }
 
   // How long until a sign that lasts a while goes, if one is up.
@@ -240,7 +237,7 @@ class WindowThread {
         }
       }
     }
-    window_.SetSign(SignLines(Clock::now()));
+    window_.SetSigns(Signs(Clock::now()));
     // A frame that waits for its music is shown when it is due.
     showWait_ = std::chrono::ceil<std::chrono::milliseconds>(asked_.nextFrameIn);
     bool unshown = taken_.generation != shown_;
@@ -266,7 +263,7 @@ class WindowThread {
   bool paused_ = false;
   bool minimised_ = false;
   enum class Shot { None, Exact, AsSeen } shotWanted_ = Shot::None;
-  std::string shotNote_;
+  std::vector<std::string> shotNote_;
   Clock::time_point shotNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
