@@ -189,6 +189,10 @@ void HostWindow::ShowPaused(bool paused) {
   if (window_) SDL_SetWindowTitle(window_, paused ? PausedTitle : Title);
 }
 
+bool HostWindow::Unseen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 void HostWindow::SetSigns(const std::vector<Sign>& signs) {
   if (signs == signs_) return;
   signs_ = signs;

@@ -50,8 +50,10 @@ class HostWindow {
   void PointerMoved();
   // Hides a cursor that has rested; returns how long until it is due, if it shows.
   std::chrono::milliseconds HideCursorIfDue();
-  // The title says whether the Pause key holds the demo.
+  // The title says whether the demo is held.
   void ShowPaused(bool paused);
+  // Hidden or minimised: also on another workspace, where the window manager unmaps it.
+  bool Unseen() const;
   // The signs over the picture from the next Show on.
   void SetSigns(const std::vector<Sign>& signs);
   bool NeedsRedraw() const { return redraw_; }

@@ -107,10 +107,12 @@ class WindowThread {
           window_.Damaged();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
           window_.Moved();
-        } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          Minimise(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          Minimise(false);
+        } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+          Unseen(window_.Unseen());
         }
         break;
       case SDL_MOUSEMOTION: window_.PointerMoved(); break;
@@ -157,18 +159,21 @@ class WindowThread {
   // The Pause key: the program's thread stops its clock and the music at its next look.
   void Hold(bool paused) {
     paused_ = paused;
-    window_.ShowPaused(paused);
     HandOverHold();
   }
 
-  // A minimised window holds the demo as the Pause key does, until it is shown again; the title
-  // and the Pause key's own hold are left as they are.
-  void Minimise(bool minimised) {
-    minimised_ = minimised;
+  // A window that cannot be seen holds the demo as the Pause key does, until it is shown again,
+  // whichever way the window manager hides it; the Pause key's own hold is left as it is.
+  void Unseen(bool unseen) {
+    unseen_ = unseen;
     HandOverHold();
   }
 
-  void HandOverHold() { handover_.SetPaused(paused_ || minimised_); }
+  // The title says so either way: it is all that a taskbar or a pager shows of a hidden window.
+  void HandOverHold() {
+    window_.ShowPaused(paused_ || unseen_);
+    handover_.SetPaused(paused_ || unseen_);
+  }
 
   // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
   // sign names the file and its folder.
@@ -261,7 +266,7 @@ class WindowThread {
   Handover& handover_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
-  bool minimised_ = false;
+  bool unseen_ = false;
   enum class Shot { None, Exact, AsSeen } shotWanted_ = Shot::None;
   std::vector<std::string> shotNote_;
   Clock::time_point shotNoteUntil_{};

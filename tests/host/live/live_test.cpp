@@ -723,6 +723,17 @@ TEST(LiveWindow, TheCursorHidesAfterThreeSecondsAtRest) {
   EXPECT_TRUE(again) << "shown again by a move";
 }
 
+// Waits up to 10 s for the window of this id to be shown or not: by its id, as a held window's
+// title is not the one VirtualDesktop looks for.
+void AwaitViewable(const VirtualDesktop& desktop, const std::string& id, bool viewable) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string info = desktop.Tool({"xwininfo", "-id", id});
+    if ((info.find("IsViewable") != std::string::npos) == viewable) return;
+    Wait(milliseconds(20));
+  }
+}
+
 // A minimised window holds its tick, as the Pause key does, and goes on when it is shown again:
 // the shots before and after it are as many ticks apart as the time it was not minimised.
 TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
@@ -742,10 +753,10 @@ TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
     Wait(milliseconds(300));
     minimised = Clock::now();
     desktop.Tool({"xdotool", "windowminimize", id});
-    desktop.WindowWhen([](const auto& g) { return !g.shown; });
+    AwaitViewable(desktop, id, false);
     Wait(milliseconds(3000));
     desktop.Tool({"xdotool", "windowactivate", id});
-    desktop.WindowWhen([](const auto& g) { return g.shown; });
+    AwaitViewable(desktop, id, true);
     restored = Clock::now();
     Wait(milliseconds(300));
     desktop.Tool({"xdotool", "key", "F12"});
@@ -1030,6 +1041,55 @@ TEST(LiveSigns, SignsThatComeTogetherAreBoxesApartAndTheFirstShotMakesTheNamedFo
   // Top to bottom: the keys, the note below them, then "Paused" in the middle.
   EXPECT_GT(boxes[1].y, boxes[0].y + boxes[0].h) << "the note below the keys, apart";
   EXPECT_GT(boxes[2].y, boxes[1].y + boxes[1].h) << "the notes above Paused, apart";
+}
+
+// Under openbox another desktop unmaps the window: the demo holds its tick there, the title says
+// so to the pager and the taskbar, and both go on when the window's desktop is back.
+TEST(LiveWindow, AWindowOnAnotherWorkspaceHoldsAndSaysSoInItsTitle) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point first, away, back, second;
+  std::string id, awayTitle, backTitle;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    id = found.substr(0, found.find('\n'));
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "F12"});
+    first = Clock::now();
+    Wait(milliseconds(300));
+    away = Clock::now();
+    desktop.Tool({"xdotool", "set_desktop", "1"});
+    AwaitViewable(desktop, id, false);
+    Wait(milliseconds(3000));
+    awayTitle = desktop.Tool({"xdotool", "getwindowname", id});
+    desktop.Tool({"xdotool", "set_desktop", "0"});
+    AwaitViewable(desktop, id, true);
+    back = Clock::now();
+    desktop.Tool({"xdotool", "windowactivate", id});
+    Wait(milliseconds(300));
+    backTitle = desktop.Tool({"xdotool", "getwindowname", id});
+    desktop.Tool({"xdotool", "key", "F12"});
+    second = Clock::now();
+    Wait(milliseconds(1500));
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(awayTitle, "Quimbarone (paused)\n");
+  EXPECT_EQ(backTitle, "Quimbarone\n");
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 3u) << run.errors;
+  auto ticks = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * 70.086; };
+  double shown = ticks((away - first) + (second - back));
+  double held = ticks(back - away);
+  ASSERT_GT(held, 150) << "away for over 2 s";
+  std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
+  EXPECT_LT(across, shown + 70) << "ticks across the stretch away; shown for " << shown
+                                << ", away for " << held;
+  EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when back";
 }
 
 }  // namespace
