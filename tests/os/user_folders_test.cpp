@@ -71,7 +71,8 @@ TEST(UserFolders, StateGoesUnderXdgStateHomeElseHome) {
   }
 }
 
-// $XDG_PICTURES_DIR, as a session sets it, comes before user-dirs.dirs when it names a folder.
+// $XDG_PICTURES_DIR, as a session sets it, comes before user-dirs.dirs when it is absolute; a
+// named folder counts even while it is missing, as whoever saves there makes it.
 TEST(UserFolders, PicturesComeFromTheVariableFirstThenUserDirs) {
   SavedVariable home("HOME"), config("XDG_CONFIG_HOME"), pictures("XDG_PICTURES_DIR");
   TempDirectory top;
@@ -87,7 +88,7 @@ TEST(UserFolders, PicturesComeFromTheVariableFirstThenUserDirs) {
   for (const Case& c : std::vector<Case>{
            {top.path, top.path / "Set", top.path / "Set"},
            {top.path, std::nullopt, top.path / "Named"},
-           {top.path, top.path / "Missing", top.path / "Named"},
+           {top.path, top.path / "Missing", top.path / "Missing"},
            {top.path, "Set", top.path / "Named"},
            {top.path, "", top.path / "Named"},
            {std::nullopt, top.path / "Set", top.path / "Set"},
@@ -95,6 +96,27 @@ TEST(UserFolders, PicturesComeFromTheVariableFirstThenUserDirs) {
     c.home ? setenv("HOME", c.home->c_str(), 1) : unsetenv("HOME");
     c.variable ? setenv("XDG_PICTURES_DIR", c.variable->c_str(), 1) : unsetenv("XDG_PICTURES_DIR");
     EXPECT_EQ(PicturesFolder(), c.folder) << (c.variable ? c.variable->string() : "unset");
+  }
+}
+
+// A folder under the home folder reads from "~", anything else as it is.
+TEST(UserFolders, AFolderIsShownFromHome) {
+  SavedVariable home("HOME");
+  struct Case {
+    const char* home;
+    fs::path folder;
+    std::string shown;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/home/u", "/home/u/Pictures/Quimbarone", "~/Pictures/Quimbarone"},
+           {"/home/u/", "/home/u/Pictures", "~/Pictures"},
+           {"/home/u", "/home/u", "~"},
+           {"/home/u", "/home/user/Pictures", "/home/user/Pictures"},
+           {"/home/u", "/srv/pics", "/srv/pics"},
+           {nullptr, "/home/u/Pictures", "/home/u/Pictures"},
+       }) {
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(PathAsShown(c.folder), c.shown) << (c.home ? c.home : "no HOME");
   }
 }
 

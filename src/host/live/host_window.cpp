@@ -189,9 +189,13 @@ void HostWindow::ShowPaused(bool paused) {
   if (window_) SDL_SetWindowTitle(window_, paused ? PausedTitle : Title);
 }
 
-void HostWindow::SetSign(const std::vector<std::string>& lines) {
-  if (lines == sign_) return;
-  sign_ = lines;
+bool HostWindow::Unseen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+void HostWindow::SetSigns(const std::vector<Sign>& signs) {
+  if (signs == signs_) return;
+  signs_ = signs;
   redraw_ = true;
 }
 
@@ -270,7 +274,7 @@ std::chrono::microseconds HostWindow::ShowInterval() const {
 
 void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
-  presentation_->Show(pixels, width, height, sign_);
+  presentation_->Show(pixels, width, height, signs_);
   redraw_ = false;
   if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
   if (!shown_) {

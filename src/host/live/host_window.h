@@ -12,6 +12,7 @@
 #include "host/live/display_probe.h"
 #include "host/live/live_options.h"
 #include "host/live/presentation.h"
+#include "host/live/signs.h"
 #include "host/live/window_size.h"
 #include "host/live/window_state.h"
 
@@ -49,10 +50,12 @@ class HostWindow {
   void PointerMoved();
   // Hides a cursor that has rested; returns how long until it is due, if it shows.
   std::chrono::milliseconds HideCursorIfDue();
-  // The title says whether the Pause key holds the demo.
+  // The title says whether the demo is held.
   void ShowPaused(bool paused);
-  // The lines of the sign over the picture from the next Show on; none for no sign.
-  void SetSign(const std::vector<std::string>& lines);
+  // Hidden or minimised: also on another workspace, where the window manager unmaps it.
+  bool Unseen() const;
+  // The signs over the picture from the next Show on.
+  void SetSigns(const std::vector<Sign>& signs);
   bool NeedsRedraw() const { return redraw_; }
   // Pixels are 0x00RRGGBB.
   void Show(const std::uint32_t* pixels, int width, int height);
@@ -82,7 +85,7 @@ class HostWindow {
   bool cursorShown_ = true;
   std::chrono::steady_clock::time_point nextSwitch_{};
   bool redraw_ = false;
-  std::vector<std::string> sign_;
+  std::vector<Sign> signs_;
   SDL_Rect usable_{};  // empty when the desktop's size is not known
   double scale_ = 1;   // the desktop's scale factor
   int createdWidth_ = 0;

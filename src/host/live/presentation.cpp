@@ -28,7 +28,7 @@ class RendererPresentation : public Presentation {
   }
 
   void Show(const std::uint32_t* pixels, int width, int height,
-            const std::vector<std::string>& sign) override {
+            const std::vector<Sign>& signs) override {
     SDL_Renderer* r = renderer_.get();
     if (!source_ || width != sourceW_ || height != sourceH_) {
       source_.reset(
@@ -64,32 +64,39 @@ class RendererPresentation : public Presentation {
     SDL_RenderClear(r);
     SDL_Rect target{box.x, box.y, box.w, box.h};
     SDL_RenderCopy(r, shown, nullptr, &target);
-    ShowSign(sign, box);
+    ShowSigns(signs, box);
     // With vsync this waits for the display's refresh, so nothing tears.
     SDL_RenderPresent(r);
   }
 
   void Resized() override {
     prescaled_.reset();
-    sign_.reset();
+    signTextures_.clear();
   }
   bool InStepWithDisplay() const override { return vsync_; }
 
  private:
-  // Drawn at the window's own pixels, so its texture is copied unscaled.
-  void ShowSign(const std::vector<std::string>& lines, Box box) {
+  // Drawn at the window's own pixels, so their textures are copied unscaled.
+  void ShowSigns(const std::vector<Sign>& signs, Box box) {
     bool changed = false;
-    const SignImage& image = signs_.For(lines, box, changed);
-    if (image.Empty()) return;
+    const std::vector<SignImage>& images = signs_.For(signs, box, changed);
     SDL_Renderer* r = renderer_.get();
-    if (changed || !sign_) {
-      sign_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, image.at.w,
-                                    image.at.h));
-      if (!sign_) return;
-      SDL_UpdateTexture(sign_.get(), nullptr, image.pixels.data(), image.at.w * 4);
+    if (changed || signTextures_.size() != images.size()) {
+      signTextures_.clear();
+      for (const SignImage& image : images) {
+        signTextures_.emplace_back(SDL_CreateTexture(
+            r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, image.at.w, image.at.h));
+        if (signTextures_.back()) {
+          SDL_UpdateTexture(signTextures_.back().get(), nullptr, image.pixels.data(),
+                            image.at.w * 4);
+        }
+      }
     }
-    SDL_Rect at{image.at.x, image.at.y, image.at.w, image.at.h};
-    SDL_RenderCopy(r, sign_.get(), nullptr, &at);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      if (!signTextures_[i]) continue;
+      SDL_Rect at{images[i].at.x, images[i].at.y, images[i].at.w, images[i].at.h};
+      SDL_RenderCopy(r, signTextures_[i].get(), nullptr, &at);
+    }
   }
 
   RendererHandle renderer_;
@@ -101,7 +108,7 @@ class RendererPresentation : public Presentation {
   int prescaledW_ = 0;
   int prescaledH_ = 0;
   SignCache signs_;
-  TextureHandle sign_;
+  std::vector<TextureHandle> signTextures_;
 };
 
 // The CPU's way, straight into the window's own surface, sending only the rows that changed.
@@ -110,7 +117,7 @@ class SurfacePresentation : public Presentation {
   explicit SurfacePresentation(SDL_Window* window) : window_(window) {}
 
   void Show(const std::uint32_t* pixels, int width, int height,
-            const std::vector<std::string>& sign) override {
+            const std::vector<Sign>& signs) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return;
     const SDL_PixelFormat* f = surface->format;
@@ -131,7 +138,7 @@ class SurfacePresentation : public Presentation {
     }
     Box box = Letterbox(surface->w, surface->h);
     bool signChanged = false;
-    const SignImage& signImage = signs_.For(sign, box, signChanged);
+    const std::vector<SignImage>& signImages = signs_.For(signs, box, signChanged);
     // A sign that changes or goes leaves the picture under it to be drawn again.
     if (signChanged) scaler_.Forget();
     drawn_.clear();
@@ -150,7 +157,7 @@ class SurfacePresentation : public Presentation {
         }
       }
     }
-    if (!signImage.Empty()) {
+    for (const SignImage& signImage : signImages) {
       const Box& at = signImage.at;
       for (int y = 0; y < at.h; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(base + (at.y + y) * surface->pitch) + at.x;

@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "host/live/signs.h"
+
 // Shows a small image in the window, letterboxed to 4:3 and crisp: enlarged by whole factors
-// with hard pixel edges, and only the remainder smoothed (sharp bilinear); the window's sign
+// with hard pixel edges, and only the remainder smoothed (sharp bilinear); the window's signs
 // (signs.h) over it.
 class Presentation {
  public:
   virtual ~Presentation() = default;
-  // Pixels are 0x00RRGGBB, row after row; sign: its lines, none for no sign.
+  // Pixels are 0x00RRGGBB, row after row; signs: none for no sign.
   virtual void Show(const std::uint32_t* pixels, int width, int height,
-                    const std::vector<std::string>& sign) = 0;
+                    const std::vector<Sign>& signs) = 0;
   // The window changed size, was uncovered or lost its drawing targets: the next Show draws all.
   virtual void Resized() = 0;
   // Whether Show waits for the display's refresh (vsync); else it returns at once.

@@ -57,7 +57,7 @@ ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
                                 const fs::path& folder, bool asSeen) {
   if (folder.empty()) {
     return {"quimbarone: no screenshot: HOME is not set to a folder",
-            "No screenshot: HOME is not set to a folder"};
+            {"No screenshot: HOME is not set to a folder"}};
   }
   std::vector<std::uint8_t> png;
   if (asSeen) {
@@ -79,9 +79,9 @@ ScreenshotReport SaveScreenshot(const LatchedFrame& frame, std::uint64_t seed,
   }
   if (saved.empty()) {
     return {"quimbarone: cannot save a screenshot in " + TextOf(folder) + ": " + why,
-            "No screenshot: " + why};
+            {"No screenshot: " + why}};
   }
   return {"quimbarone: saved tick " + std::to_string(frame.tick) + " of seed " +
               std::to_string(seed) + " as " + TextOf(saved),
-          "Saved " + TextOf(saved.filename())};
+          {"Saved " + TextOf(saved.filename()), "in " + PathAsShown(folder)}};
 }

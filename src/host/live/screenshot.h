@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "machine/backend.h"
 
@@ -19,10 +20,10 @@ std::string ScreenshotName(std::uint64_t seed, std::int64_t tick, int copy, bool
 std::filesystem::path ScreenshotFolder();
 
 // What a save did: the line for stderr that says where it went, or why it did not, and the
-// window's note of it, which names the file.
+// lines of the window's note of it, which name the file and its folder.
 struct ScreenshotReport {
   std::string line;
-  std::string note;
+  std::vector<std::string> note;
 };
 
 // Writes frame into folder, made if need be, never over a file that is there.

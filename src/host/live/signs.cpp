@@ -15,32 +15,41 @@ constexpr std::uint32_t Ground = 0x000000;
 constexpr std::uint32_t Edge = 0x808080;
 // A text cell, as the text screen has it: 8 pixels of glyph and one blank column.
 constexpr int CellWidth = 9, CellHeight = 16;
-// Around the lines, and between the box and the picture's edge, in unscaled pixels.
+// Around the lines, and between a box and the picture's edge or the box above, in unscaled pixels.
 constexpr int Padding = 4, Margin = 8;
 
 int BoxWidth(std::size_t columns, int scale) {
   return (static_cast<int>(columns) * CellWidth + 2 * Padding) * scale;
 }
 
-}  // namespace
+int BoxHeight(std::size_t rows, int scale) {
+  return (static_cast<int>(rows) * CellHeight + 2 * Padding) * scale;
+}
 
-SignImage DrawSign(const std::vector<std::string>& lines, Box picture) {
-  SignImage sign;
-  if (lines.empty()) return sign;
+std::size_t Columns(const std::vector<std::string>& lines) {
   std::size_t columns = 0;
   for (const std::string& line : lines) columns = std::max(columns, line.size());
-  // The text screen's whole factor in this picture, less where the lines would not fit across.
-  int scale = std::max(1, picture.h / TextPixelHeight);
+  return columns;
+}
+
+// The whole factor a sign is drawn at in this picture, less where its lines would not fit across.
+int ScaleOf(const Sign& sign, Box picture) {
+  // A text line of 16 rows at about a twentieth of the picture's height, rounded.
+  int scale = sign.place == SignPlace::Middle ? (picture.h + 10 * CellHeight) / (20 * CellHeight)
+                                              : picture.h / TextPixelHeight;
+  scale = std::max(1, scale);
+  std::size_t columns = Columns(sign.lines);
   while (scale > 1 && BoxWidth(columns, scale) + 2 * Margin * scale > picture.w) --scale;
-  int rows = static_cast<int>(lines.size());
-  int width = BoxWidth(columns, scale);
-  int height = (rows * CellHeight + 2 * Padding) * scale;
-  // A picture too small for the lines shows what fits.
-  int margin = Margin * scale;
-  width = std::min(width, picture.w - 2 * margin);
-  height = std::min(height, picture.h - 2 * margin);
-  if (width <= 0 || height <= 0) return sign;
-  sign.at = {picture.x + margin, picture.y + margin, width, height};
+  return scale;
+}
+
+// The box of these lines at this scale, cut to at most width x height: at (0, 0), or empty.
+SignImage DrawBox(const std::vector<std::string>& lines, int scale, int width, int height) {
+  SignImage sign;
+  width = std::min(width, BoxWidth(Columns(lines), scale));
+  height = std::min(height, BoxHeight(lines.size(), scale));
+  if (lines.empty() || width <= 0 || height <= 0) return sign;
+  sign.at = {0, 0, width, height};
   sign.pixels.assign(static_cast<std::size_t>(width) * height, Ground);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -49,6 +58,7 @@ SignImage DrawSign(const std::vector<std::string>& lines, Box picture) {
       }
     }
   }
+  int rows = static_cast<int>(lines.size());
   for (int y = 0; y < height; ++y) {
     int row = (y / scale - Padding) / CellHeight;
     int glyphRow = (y / scale - Padding) % CellHeight;
@@ -68,15 +78,44 @@ SignImage DrawSign(const std::vector<std::string>& lines, Box picture) {
   return sign;
 }
 
-const SignImage& SignCache::For(const std::vector<std::string>& lines, Box picture, bool& changed) {
-  changed = lines != lines_ || picture.x != picture_.x || picture.y != picture_.y ||
+}  // namespace
+
+std::vector<SignImage> DrawSigns(const std::vector<Sign>& signs, Box picture) {
+  std::vector<SignImage> images;
+  // Where the next note goes: notes stack down the left, a margin apart.
+  int noteY = picture.y;
+  for (const Sign& sign : signs) {
+    int scale = ScaleOf(sign, picture);
+    int margin = Margin * scale;
+    // A picture too small for the lines shows what fits.
+    SignImage image;
+    if (sign.place == SignPlace::Middle) {
+      image = DrawBox(sign.lines, scale, picture.w - 2 * margin, picture.h - 2 * margin);
+      image.at.x = picture.x + (picture.w - image.at.w) / 2;
+      image.at.y = picture.y + (picture.h - image.at.h) / 2;
+    } else {
+      int top = noteY + margin;
+      image =
+          DrawBox(sign.lines, scale, picture.w - 2 * margin, picture.y + picture.h - margin - top);
+      image.at.x = picture.x + margin;
+      image.at.y = top;
+      if (!image.pixels.empty()) noteY = top + image.at.h;
+    }
+    if (!image.pixels.empty()) images.push_back(std::move(image));
+  }
+  return images;
+}
+
+const std::vector<SignImage>& SignCache::For(const std::vector<Sign>& signs, Box picture,
+                                             bool& changed) {
+  changed = signs != signs_ || picture.x != picture_.x || picture.y != picture_.y ||
             picture.w != picture_.w || picture.h != picture_.h;
   if (changed) {
-    lines_ = lines;
+    signs_ = signs;
     picture_ = picture;
-    image_ = DrawSign(lines, picture);
+    images_ = DrawSigns(signs, picture);
   }
-  return image_;
+  return images_;
 }
 
 std::vector<std::string> HostKeysHint() {

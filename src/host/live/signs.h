@@ -5,29 +5,40 @@
 
 #include "host/live/scaler.h"
 
-// The window's own signs over the picture ("Paused", a saved screenshot's name, the host keys on
+// The window's own signs over the picture ("Paused", a saved screenshot's note, the host keys on
 // a first start): drawn into the window only, never into a frame, a screenshot or a capture.
-// They are lines of the text screen's font, white on black, in one grey-edged box at the
-// picture's top left, scaled by the whole factor at which the picture could show the text screen.
+// Each is lines of the text screen's font, white on black, in a grey-edged box of its own.
 
-// The sign's place in the window and its pixels there (0x00RRGGBB), or nothing for no lines.
+// Where a sign stands. A note goes at the picture's top left, below the notes before it, at the
+// whole factor at which the picture could show the text screen. A state that must read from the
+// sofa goes in the middle, each line about a twentieth of the picture's height.
+enum class SignPlace { Corner, Middle };
+
+struct Sign {
+  std::vector<std::string> lines;
+  SignPlace place = SignPlace::Corner;
+  bool operator==(const Sign&) const = default;
+};
+
+// A sign's place in the window and its pixels there (0x00RRGGBB).
 struct SignImage {
   Box at{};
   std::vector<std::uint32_t> pixels;
-  bool Empty() const { return at.w == 0 || at.h == 0; }
 };
-SignImage DrawSign(const std::vector<std::string>& lines, Box picture);
 
-// DrawSign's last answer, drawn again only when the lines or the picture's box change.
+// The boxes of the signs that fit the picture, in the order given.
+std::vector<SignImage> DrawSigns(const std::vector<Sign>& signs, Box picture);
+
+// DrawSigns' last answer, drawn again only when the signs or the picture's box change.
 class SignCache {
  public:
   // changed: whether it differs from the last one asked for.
-  const SignImage& For(const std::vector<std::string>& lines, Box picture, bool& changed);
+  const std::vector<SignImage>& For(const std::vector<Sign>& signs, Box picture, bool& changed);
 
  private:
-  std::vector<std::string> lines_;
+  std::vector<Sign> signs_;
   Box picture_{};
-  SignImage image_;
+  std::vector<SignImage> images_;
 };
 
 // The host's keys, mouse uses and buttons to learn, as the first start shows them.

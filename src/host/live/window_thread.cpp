@@ -107,10 +107,12 @@ class WindowThread {
           window_.Damaged();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
           window_.Moved();
-        } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          Minimise(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          Minimise(false);
+        } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                   event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+          Unseen(window_.Unseen());
         }
         break;
       case SDL_MOUSEMOTION: window_.PointerMoved(); break;
@@ -157,21 +159,24 @@ class WindowThread {
   // The Pause key: the program's thread stops its clock and the music at its next look.
   void Hold(bool paused) {
     paused_ = paused;
-    window_.ShowPaused(paused);
     HandOverHold();
   }
 
-  // A minimised window holds the demo as the Pause key does, until it is shown again; the title
-  // and the Pause key's own hold are left as they are.
-  void Minimise(bool minimised) {
-    minimised_ = minimised;
+  // A window that cannot be seen holds the demo as the Pause key does, until it is shown again,
+  // whichever way the window manager hides it; the Pause key's own hold is left as it is.
+  void Unseen(bool unseen) {
+    unseen_ = unseen;
     HandOverHold();
   }
 
-  void HandOverHold() { handover_.SetPaused(paused_ || minimised_); }
+  // The title says so either way: it is all that a taskbar or a pager shows of a hidden window.
+  void HandOverHold() {
+    window_.ShowPaused(paused_ || unseen_);
+    handover_.SetPaused(paused_ || unseen_);
+  }
 
   // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
-  // sign names the file.
+  // sign names the file and its folder.
   void SaveShot() {
     bool asSeen = shotWanted_ == Shot::AsSeen;
     shotWanted_ = Shot::None;
@@ -185,16 +190,13 @@ class WindowThread {
     shotNoteUntil_ = Clock::now() + ShotNoteTime;
   }
 
-  // "Paused" while held, a saved screenshot's note and the first start's keys while they last.
-  std::vector<std::string> SignLines(Clock::time_point now) const {
-    std::vector<std::string> lines;
-    if (paused_) lines.push_back("Paused");
-    if (now < shotNoteUntil_) lines.push_back(shotNote_);
-    if (now < keysHintUntil_) {
-      std::vector<std::string> keys = HostKeysHint();
-      lines.insert(lines.end(), keys.begin(), keys.end());
-    }
-    return lines;
+  // "Paused" while held, the first start's keys and a saved screenshot's note while they last.
+  std::vector<Sign> Signs(Clock::time_point now) const {
+    std::vector<Sign> signs;
+    if (paused_) signs.push_back({{"Paused"}, SignPlace::Middle});
+    if (now < keysHintUntil_) signs.push_back({HostKeysHint()});
+    if (now < shotNoteUntil_) signs.push_back({shotNote_});
+    return signs;
   }
 
   // How long until a sign that lasts a while goes, if one is up.
@@ -240,7 +242,7 @@ class WindowThread {
         }
       }
     }
-    window_.SetSign(SignLines(Clock::now()));
+    window_.SetSigns(Signs(Clock::now()));
     // A frame that waits for its music is shown when it is due.
     showWait_ = std::chrono::ceil<std::chrono::milliseconds>(asked_.nextFrameIn);
     bool unshown = taken_.generation != shown_;
@@ -264,9 +266,9 @@ class WindowThread {
   Handover& handover_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
-  bool minimised_ = false;
+  bool unseen_ = false;
   enum class Shot { None, Exact, AsSeen } shotWanted_ = Shot::None;
-  std::string shotNote_;
+  std::vector<std::string> shotNote_;
   Clock::time_point shotNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};

@@ -58,7 +58,7 @@ std::optional<fs::path> PicturesDirFrom(std::string_view userDirs, const fs::pat
 fs::path PicturesFolder() {
   // The session's own word first: the settings file is where it is kept otherwise.
   const char* variable = std::getenv("XDG_PICTURES_DIR");
-  if (variable && variable[0] == '/' && IsFolder(variable)) return variable;
+  if (variable && variable[0] == '/') return variable;
   fs::path home = Home();
   if (home.empty()) return {};
   std::string why;
@@ -67,9 +67,19 @@ fs::path PicturesFolder() {
   if (std::optional<std::string> text = ReadSmallFile(settings, UserDirsLimit, why)) {
     named = PicturesDirFrom(*text, home);
   }
-  if (named && IsFolder(*named)) return *named;
+  if (named) return *named;
   if (IsFolder(home / "Pictures")) return home / "Pictures";
   return home;
+}
+
+std::string PathAsShown(const fs::path& folder) {
+  fs::path home = Home();
+  if (!home.empty()) {
+    fs::path inside = folder.lexically_normal().lexically_relative(home.lexically_normal());
+    if (inside == ".") return "~";
+    if (!inside.empty() && *inside.begin() != "..") return "~/" + TextOf(inside);
+  }
+  return TextOf(folder);
 }
 
 fs::path StateFolder() {

@@ -3,15 +3,18 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "os/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// The folder as the shell knows it for this user, or empty.
+// The folder as the shell knows it for this user, or empty; there or not, since whoever writes in
+// it makes it.
 fs::path KnownFolder(const KNOWNFOLDERID& id) {
   PWSTR name = nullptr;
   fs::path found;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &name))) found = name;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &name))) found = name;
   // Freed even on failure, as the call asks.
   CoTaskMemFree(name);
   return found;
@@ -20,6 +23,8 @@ fs::path KnownFolder(const KNOWNFOLDERID& id) {
 }  // namespace
 
 fs::path PicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
+
+std::string PathAsShown(const fs::path& folder) { return TextOf(folder); }
 
 fs::path StateFolder() {
   fs::path local = KnownFolder(FOLDERID_LocalAppData);

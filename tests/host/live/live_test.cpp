@@ -723,6 +723,17 @@ TEST(LiveWindow, TheCursorHidesAfterThreeSecondsAtRest) {
   EXPECT_TRUE(again) << "shown again by a move";
 }
 
+// Waits up to 10 s for the window of this id to be shown or not: by its id, as a held window's
+// title is not the one VirtualDesktop looks for.
+void AwaitViewable(const VirtualDesktop& desktop, const std::string& id, bool viewable) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string info = desktop.Tool({"xwininfo", "-id", id});
+    if ((info.find("IsViewable") != std::string::npos) == viewable) return;
+    Wait(milliseconds(20));
+  }
+}
+
 // A minimised window holds its tick, as the Pause key does, and goes on when it is shown again:
 // the shots before and after it are as many ticks apart as the time it was not minimised.
 TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
@@ -742,10 +753,10 @@ TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
     Wait(milliseconds(300));
     minimised = Clock::now();
     desktop.Tool({"xdotool", "windowminimize", id});
-    desktop.WindowWhen([](const auto& g) { return !g.shown; });
+    AwaitViewable(desktop, id, false);
     Wait(milliseconds(3000));
     desktop.Tool({"xdotool", "windowactivate", id});
-    desktop.WindowWhen([](const auto& g) { return g.shown; });
+    AwaitViewable(desktop, id, true);
     restored = Clock::now();
     Wait(milliseconds(300));
     desktop.Tool({"xdotool", "key", "F12"});
@@ -814,43 +825,68 @@ TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
   EXPECT_EQ(run.errors, "");
 }
 
-// The program's window, held or not: its inside as the screen shows it, RGB.
+// The program's window, held or not, or the whole X screen: its inside as the screen shows it,
+// RGB.
 struct WindowPicture {
   int w = 0, h = 0;
   std::string rgb;
+  std::uint32_t At(int x, int y) const {
+    const char* p = &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+    return std::uint32_t{static_cast<std::uint8_t>(p[0])} << 16 |
+           std::uint32_t{static_cast<std::uint8_t>(p[1])} << 8 | static_cast<std::uint8_t>(p[2]);
+  }
 };
-WindowPicture PictureOf(const VirtualDesktop& desktop, const std::filesystem::path& scratch) {
+WindowPicture PictureOf(const VirtualDesktop& desktop, const std::filesystem::path& scratch,
+                        bool wholeScreen = false) {
   WindowPicture picture;
   std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone"});
-  std::string id = found.substr(0, found.find('\n'));
+  std::string id = wholeScreen ? "root" : found.substr(0, found.find('\n'));
   if (id.empty()) return picture;
-  std::string geometry = desktop.Tool({"xdotool", "getwindowgeometry", id});
-  if (std::size_t at = geometry.find("Geometry: "); at != std::string::npos) {
-    std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &picture.w, &picture.h);
-  }
+  std::string geometry =
+      desktop.Tool(wholeScreen ? std::vector<std::string>{"xdotool", "getdisplaygeometry"}
+                               : std::vector<std::string>{"xdotool", "getwindowgeometry", id});
+  std::sscanf(geometry.c_str() + (wholeScreen ? 0 : geometry.find("Geometry: ") + 10), "%d%*c%d",
+              &picture.w, &picture.h);
   std::filesystem::path file = scratch / "window.rgb";
   desktop.Tool({"import", "-window", id, "-depth", "8", "rgb:" + file.string()});
   picture.rgb = Slurp(file);
+  if (picture.rgb.size() != static_cast<std::size_t>(picture.w) * picture.h * 3) picture = {};
   return picture;
 }
 
-// Whether the window shows the sign of these lines where the window draws it, pixel for pixel.
-bool ShowsSign(const WindowPicture& picture, const std::vector<std::string>& lines) {
-  int w = picture.w, h = picture.h;
-  if (picture.rgb.size() != static_cast<std::size_t>(w) * h * 3) return false;
-  SignImage sign = DrawSign(lines, Letterbox(w, h));
-  for (int y = 0; y < sign.at.h; ++y) {
-    for (int x = 0; x < sign.at.w; ++x) {
-      std::uint32_t want = sign.pixels[static_cast<std::size_t>(y) * sign.at.w + x];
-      const char* p =
-          &picture.rgb[3 * (static_cast<std::size_t>(sign.at.y + y) * w + sign.at.x + x)];
-      std::uint32_t got = std::uint32_t{static_cast<std::uint8_t>(p[0])} << 16 |
-                          std::uint32_t{static_cast<std::uint8_t>(p[1])} << 8 |
-                          static_cast<std::uint8_t>(p[2]);
-      if (got != want) return false;
+// Whether the window shows these signs where the window draws them, pixel for pixel.
+bool ShowsSigns(const WindowPicture& picture, const std::vector<Sign>& signs) {
+  if (picture.rgb.empty()) return false;
+  for (const SignImage& sign : DrawSigns(signs, Letterbox(picture.w, picture.h))) {
+    for (int y = 0; y < sign.at.h; ++y) {
+      for (int x = 0; x < sign.at.w; ++x) {
+        std::uint32_t want = sign.pixels[static_cast<std::size_t>(y) * sign.at.w + x];
+        if (picture.At(sign.at.x + x, sign.at.y + y) != want) return false;
+      }
     }
   }
   return true;
+}
+
+// The grey-edged boxes in a picture, found by their edge alone, top to bottom: the demo's
+// colours never make that grey (a 6-bit component gives 126 or 130, not 128).
+std::vector<Box> FramedBoxes(const WindowPicture& picture) {
+  constexpr std::uint32_t edge = 0x808080;
+  std::vector<Box> boxes;
+  auto isEdge = [&](int x, int y) { return picture.At(x, y) == edge; };
+  for (int y = 1; y < picture.h; ++y) {
+    for (int x = 1; x < picture.w; ++x) {
+      if (!isEdge(x, y) || isEdge(x - 1, y) || isEdge(x, y - 1)) continue;
+      int w = 0, h = 0;
+      while (x + w < picture.w && isEdge(x + w, y)) ++w;
+      while (y + h < picture.h && isEdge(x, y + h)) ++h;
+      bool closed = w >= 16 && h >= 16;
+      for (int i = 0; closed && i < w; ++i) closed = isEdge(x + i, y + h - 1);
+      for (int i = 0; closed && i < h; ++i) closed = isEdge(x + w - 1, y + i);
+      if (closed) boxes.push_back({x, y, w, h});
+    }
+  }
+  return boxes;
 }
 
 // A right-click holds the demo and goes on, as the title says, and a double-click switches to
@@ -906,7 +942,7 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
   // Not a first start, so that the keys' sign is not up.
   std::filesystem::create_directories(home.path / "state" / "quimbarone");
   std::ofstream(home.path / "state" / "quimbarone" / "keys-shown") << "";
-  WindowPicture before, held, heldText;
+  WindowPicture before, held, heldText, screen;
   DemoRun run = StartDemo({"--fullscreen", "--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
     desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
     Wait(milliseconds(1000));
@@ -914,6 +950,7 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
     desktop.Tool({"xdotool", "click", "3"});
     Wait(milliseconds(500));
     held = PictureOf(desktop, home.path);
+    screen = PictureOf(desktop, home.path, true);
     desktop.Tool({"xdotool", "click", "3"});
     desktop.Tool({"xdotool", "key", "Escape"});
     Wait(milliseconds(1000));
@@ -925,9 +962,18 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
   });
   EXPECT_EQ(run.status, 128 + SIGTERM) << "held on the contact screen";
   EXPECT_EQ(held.w, 1920);
-  EXPECT_FALSE(ShowsSign(before, {"Paused"}));
-  EXPECT_TRUE(ShowsSign(held, {"Paused"})) << "the sign over the held picture";
-  EXPECT_TRUE(ShowsSign(heldText, {"Paused"})) << "the sign over the held contact screen";
+  Sign paused{{"Paused"}, SignPlace::Middle};
+  EXPECT_FALSE(ShowsSigns(before, {paused}));
+  EXPECT_TRUE(ShowsSigns(held, {paused})) << "the sign over the held picture";
+  EXPECT_TRUE(ShowsSigns(heldText, {paused})) << "the sign over the held contact screen";
+  // As the screen shows it: one box, in the middle, that reads from across the room.
+  ASSERT_EQ(screen.w, 1920);
+  std::vector<Box> boxes = FramedBoxes(screen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NEAR(boxes[0].x + boxes[0].w / 2.0, 960, 1);
+  EXPECT_NEAR(boxes[0].y + boxes[0].h / 2.0, 540, 1);
+  EXPECT_GE(boxes[0].h, 1080 / 20) << "a box " << boxes[0].w << "x" << boxes[0].h;
+  EXPECT_LE(boxes[0].h, 1080 / 10) << "a box " << boxes[0].w << "x" << boxes[0].h;
   std::vector<std::string> shots = Shots(home.path / "Quimbarone");
   ASSERT_EQ(shots.size(), 1u) << run.errors;
   std::int64_t tick = TickOf(shots[0]);
@@ -950,11 +996,100 @@ TEST(LiveSigns, AFirstStartShowsTheHostKeysAndTheNextDoesNot) {
       picture = PictureOf(desktop, home.path);
     });
     EXPECT_EQ(run.errors, "");
-    return ShowsSign(picture, HostKeysHint());
+    return ShowsSigns(picture, {{HostKeysHint()}});
   };
   EXPECT_TRUE(startShows({"--fullscreen", "s"}));
   EXPECT_TRUE(std::filesystem::exists(home.path / "state" / "quimbarone" / "keys-shown"));
   EXPECT_FALSE(startShows({"s"}));
+}
+
+// On a first start, "Paused", the keys and a saved shot's note come together as three boxes apart
+// from one another; the note names the folder too, which user-dirs.dirs named and no one had
+// made yet: the first F12 makes it.
+TEST(LiveSigns, SignsThatComeTogetherAreBoxesApartAndTheFirstShotMakesTheNamedFolder) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  std::filesystem::create_directories(home.path / "config");
+  std::ofstream(home.path / "config" / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"$HOME/Missing/Pictures\"\n";
+  std::filesystem::path folder = home.path / "Missing" / "Pictures" / "Quimbarone";
+  std::vector<std::string> shots;
+  WindowPicture picture;
+  double taken = 0;  // seconds from the window's start to the picture's end
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    auto start = std::chrono::steady_clock::now();
+    desktop.Tool({"xdotool", "key", "Pause"});
+    desktop.Tool({"xdotool", "key", "F12"});
+    // The note is up for 2 s from its save, the keys for 4 s from the window's start.
+    while (shots.empty() && std::chrono::steady_clock::now() < start + milliseconds(1500)) {
+      Wait(milliseconds(20));
+      shots = Shots(folder);
+    }
+    Wait(milliseconds(100));
+    picture = PictureOf(desktop, home.path);
+    taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  std::vector<Sign> signs{{{"Paused"}, SignPlace::Middle},
+                          {HostKeysHint()},
+                          {{"Saved " + shots[0], "in ~/Missing/Pictures/Quimbarone"}}};
+  EXPECT_TRUE(ShowsSigns(picture, signs)) << "a picture " << taken << " s after the start";
+  std::vector<Box> boxes = FramedBoxes(picture);
+  ASSERT_EQ(boxes.size(), 3u);
+  // Top to bottom: the keys, the note below them, then "Paused" in the middle.
+  EXPECT_GT(boxes[1].y, boxes[0].y + boxes[0].h) << "the note below the keys, apart";
+  EXPECT_GT(boxes[2].y, boxes[1].y + boxes[1].h) << "the notes above Paused, apart";
+}
+
+// Under openbox another desktop unmaps the window: the demo holds its tick there, the title says
+// so to the pager and the taskbar, and both go on when the window's desktop is back.
+TEST(LiveWindow, AWindowOnAnotherWorkspaceHoldsAndSaysSoInItsTitle) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point first, away, back, second;
+  std::string id, awayTitle, backTitle;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    AwaitWindow(desktop);
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    id = found.substr(0, found.find('\n'));
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "key", "F12"});
+    first = Clock::now();
+    Wait(milliseconds(300));
+    away = Clock::now();
+    desktop.Tool({"xdotool", "set_desktop", "1"});
+    AwaitViewable(desktop, id, false);
+    Wait(milliseconds(3000));
+    awayTitle = desktop.Tool({"xdotool", "getwindowname", id});
+    desktop.Tool({"xdotool", "set_desktop", "0"});
+    AwaitViewable(desktop, id, true);
+    back = Clock::now();
+    desktop.Tool({"xdotool", "windowactivate", id});
+    Wait(milliseconds(300));
+    backTitle = desktop.Tool({"xdotool", "getwindowname", id});
+    desktop.Tool({"xdotool", "key", "F12"});
+    second = Clock::now();
+    Wait(milliseconds(1500));
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  EXPECT_EQ(awayTitle, "Quimbarone (paused)\n");
+  EXPECT_EQ(backTitle, "Quimbarone\n");
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 3u) << run.errors;
+  auto ticks = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * 70.086; };
+  double shown = ticks((away - first) + (second - back));
+  double held = ticks(back - away);
+  ASSERT_GT(held, 150) << "away for over 2 s";
+  std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
+  EXPECT_LT(across, shown + 70) << "ticks across the stretch away; shown for " << shown
+                                << ", away for " << held;
+  EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when back";
 }
 
 }  // namespace

@@ -38,9 +38,7 @@ TEST(Screenshot, GoesToTheNamedPicturesFolderElsePicturesElseHome) {
   EXPECT_EQ(ScreenshotFolder(), home.path / "Pictures" / "Quimbarone");
   fs::create_directory(home.path / "settings");
   std::ofstream(home.path / "settings" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n";
-  EXPECT_EQ(ScreenshotFolder(), home.path / "Pictures" / "Quimbarone") << "Fotos is not there";
-  fs::create_directory(home.path / "Fotos");
-  EXPECT_EQ(ScreenshotFolder(), home.path / "Fotos" / "Quimbarone");
+  EXPECT_EQ(ScreenshotFolder(), home.path / "Fotos" / "Quimbarone") << "made at the first save";
   setenv("HOME", "relative", 1);
   EXPECT_EQ(ScreenshotFolder(), fs::path());
 }
@@ -59,7 +57,8 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   std::string said = saved.line;
   fs::path first = folder / "quimbarone-seed3-tick000700.png";
   EXPECT_EQ(said, "quimbarone: saved tick 700 of seed 3 as " + first.string());
-  EXPECT_EQ(saved.note, "Saved quimbarone-seed3-tick000700.png");
+  EXPECT_EQ(saved.note, (std::vector<std::string>{"Saved quimbarone-seed3-tick000700.png",
+                                                  "in " + folder.string()}));
   EXPECT_EQ(ReadText(first), std::string(png.begin(), png.end()));
   // A link where the next name would go, pointing out of the folder: it stays as it is.
   fs::path outside = top.path / "outside";
@@ -80,7 +79,8 @@ TEST(Screenshot, SavesTheCapturesPngAndNeverReplacesAFileOrFollowsALink) {
   std::ofstream(top.path / "file") << "x";
   ScreenshotReport failed = SaveScreenshot(frame, 3, top.path / "file" / "Quimbarone");
   said = failed.line;
-  EXPECT_EQ(failed.note.rfind("No screenshot: ", 0), 0u) << failed.note;
+  ASSERT_EQ(failed.note.size(), 1u);
+  EXPECT_EQ(failed.note[0].rfind("No screenshot: ", 0), 0u) << failed.note[0];
   EXPECT_EQ(said.rfind("quimbarone: cannot save a screenshot in ", 0), 0u) << said;
   EXPECT_EQ(said.find('\n'), std::string::npos);
 }
