@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -74,9 +75,10 @@ class DeviceOutput final : public SoundOutput {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    // 20 ms: short enough for the picture's delay behind the program, a whole number of
-    // milliseconds for the devices that pace themselves by sleeping (SDL's disk and dummy).
-    want.samples = static_cast<Uint16>(std::max(rate / 50, 64));
+    // About 20 ms: short enough for the picture's delay behind the program. A power of two,
+    // since SDL's dummy device takes its own pace from one and pulls ours at it.
+    want.samples =
+        static_cast<Uint16>(std::bit_floor(static_cast<unsigned>(std::max(rate / 50, 64))));
     want.callback = Feed;
     want.userdata = this;
     SDL_AudioSpec have{};

@@ -145,10 +145,11 @@ TEST_F(LiveClock, WithoutSoundAThreadHeldUpIsAPause) {
 }
 
 // The device pulls nothing until the clock runs, and starts once the program is its lead ahead,
-// so that the music's first sample is heard with the first tick.
+// so that the music's first sample is heard with the first tick; then the ticks keep its pace.
 TEST_F(LiveClock, TheDeviceWaitsForTheClockAndPlaysOnceTheProgramIsItsLeadAhead) {
   samplesPulled = 0;
   std::int64_t beforeTheWindow = -1, atTheFirstTick = -1, later = -1;
+  std::chrono::steady_clock::duration took{};
   RunLive({}, [&](Backend& backend, Handover&) {
     UseBackend(&backend);
     backend.FindSoundOutput();
@@ -161,6 +162,10 @@ TEST_F(LiveClock, TheDeviceWaitsForTheClockAndPlaysOnceTheProgramIsItsLeadAhead)
     atTheFirstTick = samplesPulled;
     for (int i = 0; i < 20; ++i) WaitRetrace();
     later = samplesPulled;
+    // The clock follows the device's pace, which is the music's: 140 ticks take two seconds.
+    auto from = std::chrono::steady_clock::now();
+    for (int i = 0; i < 140; ++i) WaitRetrace();
+    took = std::chrono::steady_clock::now() - from;
     backend.StopSound();
     ResetDisplay();
     UseBackend(nullptr);
@@ -169,6 +174,7 @@ TEST_F(LiveClock, TheDeviceWaitsForTheClockAndPlaysOnceTheProgramIsItsLeadAhead)
   EXPECT_EQ(beforeTheWindow, 0);
   EXPECT_EQ(atTheFirstTick, 0);
   EXPECT_GT(later, 0);
+  EXPECT_LT(took, std::chrono::nanoseconds(TickNanoseconds(140)) * 5 / 4);
 }
 
 // SDL's disk device keeps its own pace as the dummy one does; a hundred stops of the whole
