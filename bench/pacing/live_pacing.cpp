@@ -136,9 +136,11 @@ int WholeRun() {
     LiveOptions options;
     options.seed = seed;
     options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-    RunLive(options, [&](Backend& backend, Handover&) {
+    RunLive(options, [&](Backend& backend, Handover& handover) {
       int status = RunProgram(backend, "s");
       liveTicks = TicksPassed();
+      // As the window's close button does: the run ends without resting on its contact screen.
+      handover.AskClose();
       return status;
     });
     live = (MonotonicNanoseconds() - shown) / 1e9;

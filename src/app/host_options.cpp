@@ -18,7 +18,7 @@ constexpr const char* Options =
     "  --window WxH    start with a window of that size (at least 640x480)\n"
     "  --seed N        seed the run as quimbarone-capture --seed N does (default:\n"
     "                  the time of day)\n"
-    "  --loop          play again after the contact screen, until the window closes\n"
+    "  --loop          play again 5 s after the fade, until the window closes\n"
     "  --help, -h      this text\n"
     "  --version       the version\n"
     "  --              the rest goes to the demo unchanged\n";

@@ -9,7 +9,8 @@ constexpr int TextPixelWidth = TextColumns * 9;
 constexpr int TextPixelHeight = TextRows * 16;
 
 // The underline cursor blinks every 16 ticks: shown, then hidden.
-constexpr bool CursorShown(std::int64_t tick) { return tick / 16 % 2 == 0; }
+constexpr std::int64_t CursorBlinkTicks = 16;
+constexpr bool CursorShown(std::int64_t tick) { return tick / CursorBlinkTicks % 2 == 0; }
 
 // Light grey on black, with the cursor as CursorShown has it at that tick.
 void RenderTextScreen(const TextScreen& text, std::int64_t tick, std::span<std::uint8_t> rgb);

@@ -101,6 +101,7 @@ bool Handover::TakeEvents(HostEvents& events) {
   events.keys.swap(events_.keys);
   events.paused = events_.paused;
   events.closeAsked = events_.closeAsked;
+  events.pressed = std::exchange(events_.pressed, false);
   return true;
 }
 
@@ -117,6 +118,12 @@ void Handover::EndProgram() {
 void Handover::PushKey(std::vector<std::uint8_t> codes) {
   std::lock_guard hold(lock_);
   if (events_.keys.size() < KeyQueueLimit) events_.keys.push_back(std::move(codes));
+  eventsWaiting_ = true;
+}
+
+void Handover::Press() {
+  std::lock_guard hold(lock_);
+  events_.pressed = true;
   eventsWaiting_ = true;
 }
 

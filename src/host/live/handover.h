@@ -19,12 +19,14 @@ class Handover {
  public:
   // What the program asks of the window.
   enum class Ask { None, Open, Close };
-  // What waits for the program: key presses, oldest first, the Pause key's hold and a close
-  // request.
+  // What waits for the program: key presses, oldest first, the Pause key's hold, a close
+  // request, and whether a click or a gamepad button that is none of the host's came since the
+  // last take (which, as a key does, ends the rest on the contact screen).
   struct HostEvents {
     std::deque<std::vector<std::uint8_t>> keys;
     bool paused = false;
     bool closeAsked = false;
+    bool pressed = false;
   };
   // What the window takes each time it serves the program.
   struct ForWindow {
@@ -73,6 +75,8 @@ class Handover {
   // dropped here already.
   static constexpr std::size_t KeyQueueLimit = 64;
   void PushKey(std::vector<std::uint8_t> codes);
+  // A click or a gamepad button that does none of the host's actions.
+  void Press();
   // The Pause key's hold: the program stops its clock and the music at its next look.
   void SetPaused(bool paused);
   // Takes what the program asked and handed, and into taken the newest frame due by now if taken

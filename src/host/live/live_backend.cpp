@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
+#include "machine/text_render.h"
 #include "os/stop.h"
 #include "os/timers.h"
 
@@ -30,6 +32,8 @@ namespace {
 constexpr std::chrono::milliseconds AskSlice{20};
 // How long the end of the run waits for the window's thread, whatever it is waiting for.
 constexpr std::chrono::seconds WindowAnswerLimit{1};
+// How long a loop leaves the contact screen up before its next run, on the display clock.
+constexpr std::chrono::seconds LoopRest{5};
 // How far the program runs ahead of what the sound device pulls, beyond one pull: the volume of
 // the music is set before the device mixes it, however late the program's thread wakes.
 constexpr std::chrono::milliseconds SoundLead{20};
@@ -74,10 +78,10 @@ class LiveBackend : public Backend {
     return {};
   }
 
-  // A loop keeps the window, and the contact screen in it, for the next run; it closes when the
-  // window's thread ends.
+  // The contact screen stays after the run, and a loop keeps the window for the next run; it
+  // closes when the window's thread ends.
   void CloseWindow() override {
-    if (options_.loop) return;
+    if (options_.loop || ShowsText()) return;
     handover_.AskWindow(Handover::Ask::Close);
     // On the exit path: a window's thread that does not answer holds up nothing.
     if (!handover_.Answered(std::chrono::steady_clock::now() + WindowAnswerLimit)) {
@@ -87,6 +91,52 @@ class LiveBackend : public Backend {
 
   // False once the window's thread has let an answer wait too long.
   bool WindowAnswers() const { return windowAnswers_; }
+
+  // Whether the run left the text screen shown.
+  bool ShowsText() const { return handed_.generation != 0 && handed_.textMode; }
+
+  // After the run, its text screen stays, the cursor blinking on the display clock that goes on,
+  // until a key or a press that is none of the host's (with a length: that long on the clock),
+  // a close request or a stop request. The host's keys keep their use. Returns the stop's
+  // status, if one came.
+  std::optional<int> Rest(std::optional<std::chrono::nanoseconds> length) {
+    auto now = std::chrono::steady_clock::now();
+    std::int64_t until = length ? clock_.Nanoseconds(now) + length->count()
+                                : std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+      try {
+        ServiceClock();
+      } catch (const ProgramExit& stop) {
+        return stop.status;
+      }
+      if (handover_.TakeEvents(events_)) {
+        if (events_.closeAsked) return std::nullopt;
+        // The run took what came up to its last look; a loop's rest takes no press, so that its
+        // next run starts with none.
+        if (!length && (!events_.keys.empty() || events_.pressed)) return std::nullopt;
+        now = std::chrono::steady_clock::now();
+        if (events_.paused) {
+          clock_.Stop(now);
+        } else {
+          clock_.Resume(now);
+        }
+        Publish();
+      }
+      std::int64_t reading = clock_.Nanoseconds(std::chrono::steady_clock::now());
+      if (reading >= until) return std::nullopt;
+      // The tick at which the cursor last changed, handed on as a latch would.
+      std::int64_t changed = handed_.tick;
+      for (std::int64_t next = (changed / CursorBlinkTicks + 1) * CursorBlinkTicks;
+           TickNanoseconds(next) <= reading; next += CursorBlinkTicks) {
+        changed = next;
+      }
+      if (changed != handed_.tick) {
+        handed_.Keep({changed, true, handed_.pixels.data(), &handed_.palette, &handed_.text});
+        handover_.HandTick(changed, &handed_, std::nullopt);
+      }
+      Nap(std::chrono::nanoseconds(AskSlice).count());
+    }
+  }
 
   std::int64_t Now() override {
     auto now = std::chrono::steady_clock::now();
@@ -268,7 +318,17 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handov
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     for (;;) {
       status = program(backend, handover);
-      if (!options.loop || status != 0 || handover.CloseAsked()) break;
+      if (status != 0 || handover.CloseAsked()) break;
+      // The contact screen stays as the old PC's screen did, or until a loop's next run.
+      if (backend.ShowsText()) {
+        std::optional<std::chrono::nanoseconds> length;
+        if (options.loop) length = LoopRest;
+        if (std::optional<int> stop = backend.Rest(length)) {
+          status = *stop;
+          break;
+        }
+      }
+      if (!options.loop || handover.CloseAsked()) break;
     }
     // SDL keeps its error text per thread and frees it only for threads of its own.
     SDL_TLSCleanup();

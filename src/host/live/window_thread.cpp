@@ -141,7 +141,8 @@ class WindowThread {
       case HostAction::Pause: Hold(!paused_); break;
       case HostAction::Screenshot: shotWanted_ = Shot::Exact; break;
       case HostAction::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
-      case HostAction::None: break;
+      // Any other click or button: the program's rest on the contact screen ends, as on a key.
+      case HostAction::None: handover_.Press(); break;
     }
   }
 

@@ -1,11 +1,13 @@
 // A gamepad on the live window, through SDL's game-controller names, as SDL's virtual joystick
 // presents one in this process: Start holds, B is Esc, Back switches full screen, Y saves a
 // screenshot, and no other button reaches the demo, whether the pad was plugged in before the
-// window or while it is up.
+// window or while it is up; on the contact screen that the run leaves, such a button ends the
+// program.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,10 +57,15 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
   std::vector<std::uint8_t> keys;
   bool heldStill = false, goesOnAfterB = false, goesOnAfterTheRest = false;
   std::string opened = "not run";
+  // Presses A on the contact screen that the run leaves, and closes the window if that does not
+  // end the program within 10 s.
+  SDL_Joystick* during = nullptr;
+  std::thread presser;
+  std::atomic<bool> ended = false, closedInstead = false;
 
   LiveOptions options;
   options.seed = 7;
-  int status = RunLive(options, [&](Backend& backend, Handover&) {
+  int status = RunLive(options, [&](Backend& backend, Handover& handover) {
     backend.Seed();
     opened = backend.OpenWindow();
     if (!opened.empty()) return 1;
@@ -85,7 +92,7 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
     };
     press(before, SDL_CONTROLLER_BUTTON_START);
     heldStill = !runs();
-    SDL_Joystick* during = PlugInPad();
+    during = PlugInPad();
     if (!during) return 1;
     settle();
     // As Esc does while held: the demo goes on, and gets the key.
@@ -104,10 +111,24 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
     }
     settle();
     goesOnAfterTheRest = runs();
+    backend.Latch({6, true, pixels.data(), &palette, &text});
     backend.CloseWindow();
-    SDL_JoystickClose(during);
+    presser = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_JoystickSetVirtualButton(during, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+      for (int i = 0; i < 1000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!ended) {
+        closedInstead = true;
+        handover.AskClose();
+      }
+    });
     return 0;
   });
+  ended = true;
+  if (presser.joinable()) presser.join();
+  if (during) SDL_JoystickClose(during);
   SDL_JoystickClose(before);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   ASSERT_EQ(opened, "");
@@ -115,6 +136,7 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
   EXPECT_TRUE(heldStill) << "Start holds the clock";
   EXPECT_TRUE(goesOnAfterB) << "B goes on";
   EXPECT_TRUE(goesOnAfterTheRest) << "no other button holds";
+  EXPECT_FALSE(closedInstead) << "A did not end the rest on the contact screen";
   EXPECT_EQ(keys, std::vector<std::uint8_t>{27}) << "only B reaches the demo, as Esc";
   // Back switched once: the window was left full screen.
   std::optional<WindowState> left = LoadWindowState(WindowStatePath());

@@ -27,6 +27,7 @@
 #include "host/live/signs.h"
 #include "host/live/virtual_desktop.h"
 #include "host/live/window_state.h"
+#include "machine/text_render.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -59,6 +60,12 @@ Environment HomeIn(const std::filesystem::path& home) {
           {"XDG_PICTURES_DIR", std::nullopt}};
 }
 
+// Where the demo's stdout goes while StartDemo runs it.
+std::filesystem::path DemoStdout() {
+  return std::filesystem::temp_directory_path() /
+         ("quimbarone-live-" + std::to_string(getpid()) + ".out");
+}
+
 // Starts the demo in an empty folder, by default on SDL's offscreen video driver and its dummy
 // sound output, with a fresh home unless environment names one. While it runs, during (if any)
 // runs, and then the demo gets SIGTERM unless during says to let it end by itself; without it
@@ -70,7 +77,7 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quimbarone-live-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  std::filesystem::path out = folder.string() + ".out";
+  std::filesystem::path out = DemoStdout();
   std::filesystem::path errors = folder.string() + ".err";
   std::filesystem::path home = folder.string() + ".home";
   std::filesystem::create_directories(home);
@@ -131,6 +138,27 @@ DemoRun StartDemo(const std::vector<std::string>& args, const Environment& envir
 }
 
 void Wait(milliseconds time) { std::this_thread::sleep_for(time); }
+
+// Waits until the demo has written its contact block, at the end of its fade; a minute at most.
+void AwaitTheContactBlock() {
+  for (int i = 0; i < 3000; ++i) {
+    std::string out = Slurp(DemoStdout());
+    if (std::count(out.begin(), out.end(), '\n') >= 5) return;
+    Wait(milliseconds(20));
+  }
+}
+
+// Once the fade is over, a press on the contact screen ends the demo, as a viewer's does: a key,
+// or a click into the window.
+void PressOnTheContactScreen(const VirtualDesktop& desktop, bool click = false) {
+  AwaitTheContactBlock();
+  if (click) {
+    desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$", "mousemove", "--window", "%1",
+                  "100", "100", "click", "1"});
+  } else {
+    desktop.Tool({"xdotool", "key", "space"});
+  }
+}
 
 // Two of the cores this test may use, for the demo to run on beside busy loops.
 cpu_set_t TwoCores() {
@@ -349,6 +377,7 @@ TEST(LiveWindow, EscAfterAStormOfF11EndsTheDemoThroughItsContactScreen) {
         desktop.Window();
         desktop.Tool({"xdotool", "key", "--delay", "20", "--repeat", "50", "F11"});
         desktop.Tool({"xdotool", "key", "Escape"});
+        PressOnTheContactScreen(desktop);
       },
       true);
   EXPECT_EQ(run.status, 0);
@@ -555,6 +584,7 @@ TEST(LiveHostKeys, AShotOfTheContactScreenIsTheCapturesTextFrame) {
         desktop.Tool({"xdotool", "key", "Escape"});
         Wait(milliseconds(1000));
         desktop.Tool({"xdotool", "key", "F12"});
+        PressOnTheContactScreen(desktop, true);
       },
       true);
   EXPECT_EQ(run.status, 0);
@@ -785,14 +815,16 @@ double Saturation(const VirtualDesktop& desktop, const std::string& window) {
   return value.empty() ? -1 : std::stod(value);
 }
 
-// With --loop, Esc ends the run through its contact block, and the next run starts in the same
-// window; closing the window ends the program with status 0, even while the Pause key holds it.
-TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
+// With --loop, Esc ends the run through its contact block, which stays 5 s after the fade
+// whatever is pressed, and the next run starts by itself in the same window; closing the window
+// ends the program with status 0, even while the Pause key holds it.
+TEST(LiveWindow, ALoopStartsAgainInTheSameWindowFiveSecondsAfterTheFade) {
   VirtualDesktop desktop(1920, 1080, true);
   ASSERT_NE(desktop.Display(), "");
   TempDirectory home;
   bool textShown = false;
   bool graphicsAgain = false;
+  double again = 0;  // seconds from the contact block's first showing
   std::string before, after;
   DemoRun run = StartDemo(
       {"--loop", "s"}, OnDesktop(desktop, home.path),
@@ -807,10 +839,13 @@ TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
           if (!textShown) Wait(milliseconds(50));
         }
         auto shown = std::chrono::steady_clock::now();
+        Wait(milliseconds(4000));
+        desktop.Tool({"xdotool", "key", "space"});
         while (textShown && !graphicsAgain &&
-               std::chrono::steady_clock::now() - shown < std::chrono::seconds(5)) {
+               std::chrono::steady_clock::now() - shown < std::chrono::seconds(20)) {
           graphicsAgain = Saturation(desktop, window) > 0.1;
         }
+        again = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
         after = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
         // Closing works while the Pause key holds the demo, too.
         desktop.Tool({"xdotool", "key", "Pause"});
@@ -818,7 +853,10 @@ TEST(LiveWindow, ALoopStartsAgainInTheSameWindowAfterTheContactBlock) {
       },
       true);
   EXPECT_TRUE(textShown) << "the contact block";
-  EXPECT_TRUE(graphicsAgain) << "a graphics frame within 5 s of the contact block";
+  EXPECT_TRUE(graphicsAgain) << "a graphics frame after the contact block";
+  // The fade's 2.56 s and the rest's 5 s, and the next run's start.
+  EXPECT_GT(again, 7.3) << "the next run came early";
+  EXPECT_LT(again, 12.0) << "the next run came late";
   EXPECT_EQ(after, before) << "the same window";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
@@ -887,6 +925,85 @@ std::vector<Box> FramedBoxes(const WindowPicture& picture) {
     }
   }
   return boxes;
+}
+
+// How the window shows the text screen's pixels from (x0, y0) up to (x1, y1), of its 720x400:
+// whether any is lit, and whether all are grey.
+struct TextArea {
+  bool lit = false;
+  bool grey = true;
+};
+TextArea LookAt(const WindowPicture& picture, int x0, int y0, int x1, int y1) {
+  TextArea area;
+  Box box = Letterbox(picture.w, picture.h);
+  for (int y = box.y + y0 * box.h / 400; y < box.y + y1 * box.h / 400; ++y) {
+    for (int x = box.x + x0 * box.w / 720; x < box.x + x1 * box.w / 720; ++x) {
+      std::uint32_t rgb = picture.At(x, y);
+      std::uint32_t r = rgb >> 16, g = rgb >> 8 & 0xff, b = rgb & 0xff;
+      if (std::max({r, g, b}) > 96) area.lit = true;
+      if (r != g || g != b) area.grey = false;
+    }
+  }
+  return area;
+}
+
+// After the demo's end its contact block stays as the old PC's screen did: 10 s after the fade
+// the window shows the five lines and nothing else but the cursor on row 15, column 1, blinking.
+// The host's keys keep their use there (F12 saves the block, the capture's text frame of the
+// cursor's phase), a modifier alone is no key, and a key then ends the program with status 0.
+TEST(LiveWindow, TheContactBlockStaysWithItsBlinkingCursorUntilAKey) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  std::vector<WindowPicture> pictures;
+  std::string afterHostKeys;
+  auto pressed = std::chrono::steady_clock::now();
+  DemoRun run = StartDemo(
+      {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        AwaitWindow(desktop);
+        Wait(milliseconds(1000));
+        desktop.Tool({"xdotool", "key", "Escape"});
+        AwaitTheContactBlock();
+        Wait(milliseconds(10000));
+        // Across several of the cursor's 228 ms phases.
+        for (int i = 0; i < 10; ++i) {
+          pictures.push_back(PictureOf(desktop, home.path));
+          Wait(milliseconds(70));
+        }
+        desktop.Tool({"xdotool", "key", "F12"});
+        desktop.Tool({"xdotool", "key", "shift"});
+        Wait(milliseconds(500));
+        afterHostKeys = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+        pressed = std::chrono::steady_clock::now();
+        desktop.Tool({"xdotool", "key", "space"});
+      },
+      true);
+  double toEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+  EXPECT_NE(afterHostKeys, "") << "F12 or Shift ended the rest";
+  EXPECT_LT(toEnd, 3.0) << "the key ended it";
+  int shown = 0, hidden = 0;
+  for (const WindowPicture& picture : pictures) {
+    ASSERT_EQ(picture.rgb.size(), static_cast<std::size_t>(picture.w) * picture.h * 3);
+    EXPECT_TRUE(LookAt(picture, 0, 0, 720, 400).grey) << "the text screen";
+    EXPECT_TRUE(LookAt(picture, 0, 0, 720, 80).lit) << "the five lines";
+    EXPECT_FALSE(LookAt(picture, 0, 84, 720, 234).lit) << "rows 6 to 14 blank";
+    EXPECT_FALSE(LookAt(picture, 12, 224, 720, 400).lit) << "nothing but the cursor below";
+    EXPECT_FALSE(LookAt(picture, 0, 224, 12, 236).lit) << "the cursor is an underline";
+    (LookAt(picture, 1, 238, 7, 240).lit ? shown : hidden) += 1;
+  }
+  EXPECT_GT(shown, 0) << "the cursor on row 15, column 1";
+  EXPECT_GT(hidden, 0) << "and it blinks";
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  std::int64_t tick = TickOf(shots[0]);
+  // The capture's contact screen at a tick in the same phase of the blink, during its fade.
+  std::int64_t same = 5 * 2 * CursorBlinkTicks + tick % (2 * CursorBlinkTicks);
+  EXPECT_TRUE(Slurp(home.path / "Quimbarone" / shots[0]) ==
+              CapturedFrame(same, {"--key", "27@100"}))
+      << shots[0] << " is not the capture's text frame of tick " << same;
 }
 
 // A right-click holds the demo and goes on, as the title says, and a double-click switches to

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +30,9 @@ struct LostRun {
 };
 
 // Runs the demo on desktop with SDL's disk sound, in a folder of its own, kills the server once
-// moment has returned, and waits for the demo's end.
-LostRun KillTheServerDuringARun(VirtualDesktop& desktop, const std::function<void()>& moment) {
+// moment (given where the demo's stdout goes) has returned, and waits for the demo's end.
+LostRun KillTheServerDuringARun(VirtualDesktop& desktop,
+                                const std::function<void(const fs::path&)>& moment) {
   TempDirectory dir;
   fs::path folder = dir.path / "run";
   fs::create_directories(folder);
@@ -52,7 +54,7 @@ LostRun KillTheServerDuringARun(VirtualDesktop& desktop, const std::function<voi
     execl(DEMO_PROGRAM, DEMO_PROGRAM, static_cast<char*>(nullptr));
     _exit(102);
   }
-  moment();
+  moment(dir.path / "out");
   desktop.KillServer();
   // A way out for a program that never ends, not a measure of how soon it does.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -87,33 +89,52 @@ TEST(LiveLostDisplay, EndsTheRunWithOneLineAndStatus1AtAnyMoment) {
   struct Case {
     const char* moment;
     bool stopWindowManager;
-    std::function<void(const VirtualDesktop&)> until;
+    std::function<void(const VirtualDesktop&, const fs::path& out)> until;
+    std::size_t contactLines = 0;
   };
   const std::vector<Case> cases{
       // The window made, and the window manager never showing it.
-      {"before the window", true, [](const VirtualDesktop& d) { d.Window(); }},
+      {"before the window", true, [](const VirtualDesktop& d, const fs::path&) { d.Window(); }},
       {"in the title", false,
-       [](const VirtualDesktop& d) {
+       [](const VirtualDesktop& d, const fs::path&) {
          AwaitShownWindow(d);
          std::this_thread::sleep_for(milliseconds(1000));
        }},
       // Esc goes to the end screen, whose fade takes 2.5 s before the contact block is written.
       {"in the end screen's fade", false,
-       [](const VirtualDesktop& d) {
+       [](const VirtualDesktop& d, const fs::path&) {
          AwaitShownWindow(d);
          d.Tool({"xdotool", "key", "Escape"});
          std::this_thread::sleep_for(milliseconds(1000));
        }},
+      // Once the block is written the contact screen stays, waiting for a key.
+      {"on the contact screen after the fade", false,
+       [](const VirtualDesktop& d, const fs::path& out) {
+         AwaitShownWindow(d);
+         d.Tool({"xdotool", "key", "Escape"});
+         auto lines = [&] {
+           std::string text = ReadText(out);
+           return std::count(text.begin(), text.end(), '\n');
+         };
+         for (int i = 0; i < 3000 && lines() < 5; ++i) {
+           std::this_thread::sleep_for(milliseconds(20));
+         }
+         std::this_thread::sleep_for(milliseconds(500));
+       },
+       5},
   };
   for (const Case& c : cases) {
     VirtualDesktop desktop(1280, 1024, true);
     ASSERT_NE(desktop.Display(), "");
     if (c.stopWindowManager) desktop.StopWindowManager();
-    LostRun run = KillTheServerDuringARun(desktop, [&] { c.until(desktop); });
+    LostRun run =
+        KillTheServerDuringARun(desktop, [&](const fs::path& out) { c.until(desktop, out); });
     EXPECT_EQ(run.status, 1) << c.moment << "\n" << run.errors;
     EXPECT_EQ(run.errors, "quimbarone: the display " + desktop.Display() + " went away\n")
         << c.moment;
-    EXPECT_EQ(run.out, "") << c.moment;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+              c.contactLines)
+        << c.moment << ": " << run.out;
     EXPECT_FALSE(run.leftovers) << c.moment << ": no \"$$$\"";
   }
 }
