@@ -303,10 +303,11 @@ TEST(CaptureFfmpegFaults, FfmpegDiesWithAKilledToolAndTheNextRunRemovesWhatWasLe
     BackgroundProcess killed(capture("a", {}), dir.path,
                              {StandIn(dir.path / "killed", "exec sleep 600")});
     ASSERT_EQ(AwaitTemporaries(dir.path, 2).size(), 2u);
-    Await([&] { return fs::exists(dir.path / "killed" / "pid"); });
+    // The file is there before the stand-in has written its pid into it.
+    pid_t ffmpeg = AwaitPid(dir.path / "killed" / "pid");
+    ASSERT_NE(ffmpeg, 0);
     kill(killed.Pid(), SIGKILL);
     killed.Wait();
-    pid_t ffmpeg = std::stoi(ReadText(dir.path / "killed" / "pid"));
     EXPECT_TRUE(Gone(ffmpeg)) << "ffmpeg outlived the tool";
     kill(ffmpeg, SIGKILL);
   }
