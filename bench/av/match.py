@@ -113,9 +113,13 @@ class SinkClock:
                         for i in range(len(offsets))])
         self.offsets = low
         self.rate = rate
-        # The recorder's own losses: its stamps jump ahead of the samples counted.
-        steps = np.diff(offsets)
-        self.losses = int(np.sum(steps > 0.005))
+        self.raw_offsets = offsets
+
+    def losses(self, first, last):
+        """The recorder's own losses between two samples: its stamps jump ahead of the samples
+        it counted by more than 5 ms."""
+        inside = (self.samples >= first) & (self.samples <= last)
+        return int(np.sum(np.diff(self.raw_offsets[inside]) > 0.005))
 
     def seconds(self, sample):
         return sample / self.rate + np.interp(sample, self.samples, self.offsets)
@@ -165,8 +169,8 @@ def sound_blocks(run, rate, music, mixer_rate):
     block = int(mixer_rate * BLOCK_SECONDS)
     count = len(music) // block
     loud = [b for b in range(count) if np.std(music[b * block : (b + 1) * block]) > 200]
-    # Each run of a loop is found by a loud piece of two seconds from 3 s into the music, where
-    # it first appears after the run before (the tune repeats itself later on).
+    # Each run of a loop is found by the two seconds from 3 s into the music, which the tune
+    # does not repeat, silences in them or not, in the 40 s after the run before.
     anchor = next(b for b in loud if b * block >= 3 * mixer_rate)
     piece = music[anchor * block : anchor * block + 2 * mixer_rate]
     found = []
@@ -176,10 +180,9 @@ def sound_blocks(run, rate, music, mixer_rate):
         if len(segment) < len(piece):
             break
         c = normalised_correlation(segment, piece)
-        hits = np.flatnonzero(c > 0.97)
-        if len(hits) == 0:
+        at = int(np.argmax(c))
+        if c[at] < 0.6:
             break
-        at = hits[0] + int(np.argmax(c[hits[0] : hits[0] + block]))
         lag = position + at - anchor * block
         before = track(recorded, music, [b for b in reversed(loud) if b < anchor], block, lag,
                        mixer_rate)
@@ -270,7 +273,8 @@ def analyse_run(run, server, grids, first, mixer_rate, music):
         "ticks": len(changes),
         "gaps": gaps,
         "longest": longest,
-        "losses": clock.losses,
+        "losses": clock.losses(found[0][1] * rate / mixer_rate,
+                               found[-1][1] * rate / mixer_rate) if found else 0,
         "underruns": own_underruns(run, server),
         "status": open(os.path.join(run, "status")).read().strip(),
     }
@@ -316,7 +320,7 @@ def main():
     ok = (abs(mean) <= TARGET["mean"] and -TARGET["spread"] <= p5 and p95 <= TARGET["spread"]
           and abs(drift) <= TARGET["drift"] and own == 0 and None not in underruns
           and all(r["status"] == "0" for r in results))
-    gap_text = f"{gaps} <{longest:.0f}ms" if gaps else "0"
+    gap_text = f"{gaps}, {longest:.0f} ms" if gaps else "0"
     print(f"{args.row:38} {mean:7.1f} {p5:7.1f} {p95:7.1f} {drift:6.1f} "
           f"{own if None not in underruns else '?':>6} {gap_text:>9} {lost:>4}  "
           + ", ".join(f"{m:.1f}" for m in means)
