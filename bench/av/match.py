@@ -72,26 +72,21 @@ def picture_changes(run, grids, first):
     last = None  # the tick last matched, and when
     for stamp, picture in zip(stamps, pictures):
         picture = picture.astype(np.int16)
-        if last is None:
+        # Two seconds either side of the tick the clock expects, else everywhere: a new run
+        # of a loop, or a picture no frame has.
+        expected = 0 if last is None else last[0] + (stamp - last[1]) * 1e-9 * TICK_RATE
+        candidates = np.arange(max(0, int(expected) - 140), min(len(flat), int(expected) + 140))
+        if last is None or len(candidates) == 0:
             candidates = np.arange(len(flat))
-        else:
-            expected = last[0] + (stamp - last[1]) * 1e-9 * TICK_RATE
-            low = max(0, int(expected) - 140)
-            candidates = np.arange(low, min(len(flat), int(expected) + 140))
         distance = np.abs(flat[candidates] - picture).mean(axis=1)
-        if len(candidates) == 0 or distance.min() > 1.5:
-            # A new run of a loop, or a picture no frame has: look everywhere.
+        if distance.min() > 1.5 and len(candidates) < len(flat):
             candidates = np.arange(len(flat))
             distance = np.abs(flat - picture).mean(axis=1)
         best = distance.min()
         if best > 1.5:
             continue
         ties = candidates[distance <= best + 1e-9]
-        if last is not None:
-            expected = last[0] + (stamp - last[1]) * 1e-9 * TICK_RATE
-            tick = ties[np.argmin(np.abs(ties - expected))]
-        else:
-            tick = ties[0]
+        tick = ties[np.argmin(np.abs(ties - expected))]
         start = first[tick]
         if last is None or start != first[last[0]]:
             changes.append((stamp, start + 1))
@@ -132,16 +127,19 @@ def read_wav(path):
 
 def normalised_correlation(segment, block):
     block = block - block.mean()
+    ones = np.ones(len(block))
     c = fftconvolve(segment, block[::-1], mode="valid")
-    energy = fftconvolve(segment * segment, np.ones(len(block)), mode="valid")
-    energy = np.sqrt(np.maximum(energy - (fftconvolve(segment, np.ones(len(block)), mode="valid") ** 2)
-                                / len(block), 1e-9))
-    return c / (energy * np.sqrt(np.sum(block * block)))
+    sums = fftconvolve(segment, ones, mode="valid")
+    energy = fftconvolve(segment * segment, ones, mode="valid") - sums * sums / len(block)
+    norm = np.sqrt(np.sum(block * block))
+    # Where the recording is near silence, nothing matches.
+    quiet = energy < 1e-3 * norm * norm
+    return np.where(quiet, 0.0, c / (np.sqrt(np.maximum(energy, 1e-9)) * norm))
 
 
 def track(recorded, music, blocks, block, lag, rate):
-    """(wav sample, recorded sample) for each of blocks found within 250 ms of where the last
-    one found says."""
+    """(wav sample, recorded sample) for each of blocks found within 250 ms of where the one
+    found before says. A silence longer than that loses the music: its run shows few blocks."""
     found = []
     for b in blocks:
         expected = b * block + lag
@@ -169,21 +167,29 @@ def sound_blocks(run, rate, music, mixer_rate):
     block = int(mixer_rate * BLOCK_SECONDS)
     count = len(music) // block
     loud = [b for b in range(count) if np.std(music[b * block : (b + 1) * block]) > 200]
-    # Each run of a loop is found by the two seconds from 3 s into the music, which the tune
-    # does not repeat, silences in them or not, in the 40 s after the run before.
-    anchor = next(b for b in loud if b * block >= 3 * mixer_rate)
-    piece = music[anchor * block : anchor * block + 2 * mixer_rate]
+    # Each run of a loop is found by the half seconds of its first ten, each where it matches
+    # best in the 40 s after the run before: most of them agree on where the run is, silences
+    # in the music moving them apart by a little, while a piece that the tune repeats may
+    # match elsewhere. The first piece of those that agree is the anchor.
+    pieces = [start for start in range(mixer_rate // 2, 10 * mixer_rate, mixer_rate // 2)
+              if np.std(music[start : start + mixer_rate // 2]) > 200]
     found = []
     position = 0
     while True:
         segment = recorded[position : position + 40 * mixer_rate]
-        if len(segment) < len(piece):
+        lags = []
+        for start in pieces:
+            if len(segment) < mixer_rate // 2:
+                break
+            c = normalised_correlation(segment, music[start : start + mixer_rate // 2])
+            at = int(np.argmax(c))
+            if c[at] > 0.8:
+                lags.append((start, position + at - start))
+        if not lags:
             break
-        c = normalised_correlation(segment, piece)
-        at = int(np.argmax(c))
-        if c[at] < 0.6:
-            break
-        lag = position + at - anchor * block
+        near = [sum(abs(l - other) < mixer_rate // 10 for _, other in lags) for _, l in lags]
+        start, lag = next(p for p, n in zip(lags, near) if n == max(near))
+        anchor = start // block
         before = track(recorded, music, [b for b in reversed(loud) if b < anchor], block, lag,
                        mixer_rate)
         after = track(recorded, music, [b for b in loud if b >= anchor], block, lag, mixer_rate)
@@ -277,6 +283,7 @@ def analyse_run(run, server, grids, first, mixer_rate, music):
                                found[-1][1] * rate / mixer_rate) if found else 0,
         "underruns": own_underruns(run, server),
         "status": open(os.path.join(run, "status")).read().strip(),
+        "ended": os.path.exists(os.path.join(run, "ended")),
     }
 
 
@@ -295,7 +302,10 @@ def main():
     grids = capture_grids(args.capture)
     first = first_ticks(grids)
     mixer_rate, music = read_wav(os.path.join(args.capture, "audio.wav"))
-    results = [analyse_run(r, args.server, grids, first, mixer_rate, music) for r in args.runs]
+    finished = [r for r in args.runs if os.path.exists(os.path.join(r, "status"))]
+    for run in set(args.runs) - set(finished):
+        print(f"  {os.path.basename(run)}: did not finish", file=sys.stderr)
+    results = [analyse_run(r, args.server, grids, first, mixer_rate, music) for r in finished]
     all_offsets = np.array([o for r in results for _, o in r["offsets"]])
     if len(all_offsets) == 0:
         print(f"{args.row:38} no run could be matched  OUT OF BOUNDS")
@@ -317,15 +327,15 @@ def main():
     gaps = sum(r["gaps"] for r in results)
     longest = max(r["longest"] for r in results)
     lost = sum(r["losses"] for r in results)
-    ok = (abs(mean) <= TARGET["mean"] and -TARGET["spread"] <= p5 and p95 <= TARGET["spread"]
+    ok = (len(finished) == len(args.runs) and abs(mean) <= TARGET["mean"] and -TARGET["spread"] <= p5 and p95 <= TARGET["spread"]
           and abs(drift) <= TARGET["drift"] and own == 0 and None not in underruns
-          and all(r["status"] == "0" for r in results))
+          and all(r["status"] == ("143" if r["ended"] else "0") for r in results))
     gap_text = f"{gaps}, {longest:.0f} ms" if gaps else "0"
     print(f"{args.row:38} {mean:7.1f} {p5:7.1f} {p95:7.1f} {drift:6.1f} "
           f"{own if None not in underruns else '?':>6} {gap_text:>9} {lost:>4}  "
           + ", ".join(f"{m:.1f}" for m in means)
           + ("" if ok else "  OUT OF BOUNDS"))
-    for run, r in zip(args.runs, results):
+    for run, r in zip(finished, results):
         print(f"  {os.path.basename(run)}: {r['ticks']} pictures, {len(r['offsets'])} ticks timed, "
               f"{r['blocks']} blocks found, status {r['status']}", file=sys.stderr)
     return 0
