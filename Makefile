@@ -97,6 +97,8 @@ bench:
 	bench/whole-run build/release/quimbarone-capture
 	bench/live-pacing build/release/quimbarone-pacing
 	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
+	bench/picture-and-sound build/release/quimbarone build/release/quimbarone-capture \
+		build/release/quimbarone-monitor-recorder build/release/quimbarone-window-grabber
 	@$(MAKE) --no-print-directory web
 	bench/web-page build/web build/release/quimbarone-capture
 	@$(MAKE) --no-print-directory windows windows_options=-DQUIMBARONE_BENCH=ON
