@@ -36,7 +36,7 @@ constexpr std::chrono::seconds WindowAnswerLimit{1};
 constexpr std::chrono::seconds LoopRest{5};
 // How far the program runs ahead of what the sound device pulls, beyond one pull: the volume of
 // the music is set before the device mixes it, however late the program's thread wakes.
-constexpr std::chrono::milliseconds SoundLead{20};
+constexpr std::chrono::milliseconds SoundLead{15};
 
 // The program's side of the machine, on its own thread.
 class LiveBackend : public Backend {

@@ -75,10 +75,12 @@ class DeviceOutput final : public SoundOutput {
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    // About 20 ms: short enough for the picture's delay behind the program. A power of two,
-    // since SDL's dummy device takes its own pace from one and pulls ours at it.
-    want.samples =
-        static_cast<Uint16>(std::bit_floor(static_cast<unsigned>(std::max(rate / 50, 64))));
+    // 25 ms: what PulseAudio takes beside busy loops without running dry, and short enough for
+    // the picture's delay behind the program. SDL's dummy device takes its own pace from a
+    // power of two and pulls ours at it: there, the one below.
+    auto samples = static_cast<unsigned>(std::max(rate / 40, 64));
+    if (driver_ == "dummy") samples = std::bit_floor(samples);
+    want.samples = static_cast<Uint16>(samples);
     want.callback = Feed;
     want.userdata = this;
     SDL_AudioSpec have{};
