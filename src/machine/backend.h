@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/display.h"
+#include "machine/display_memory.h"
 
 // What the display shows at one tick. The pointers hold only during the Latch call that gets
 // it: a reader that keeps the tick copies it (HeldFrame).
