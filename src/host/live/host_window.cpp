@@ -62,7 +62,7 @@ HostWindow::HostWindow(const LiveOptions& options) : options_(options) { rendere
 
 HostWindow::~HostWindow() {
   Close();
-  renderer_.OnCard();  // no probe left running
+  renderer_.AwaitOnCard();  // no probe left running
 }
 
 std::string HostWindow::Open() {
@@ -91,7 +91,7 @@ std::string HostWindow::Open() {
   if (!window_) return SDL_GetError();
   SetIcon(window_);
   std::string failure;
-  presentation_ = OpenPresentation(window_, renderer_.OnCard(), failure);
+  presentation_ = OpenPresentation(window_, renderer_.AwaitOnCard(), failure);
   if (!presentation_) {
     Close();
     return failure;
@@ -253,7 +253,7 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
 }
 
 void HostWindow::Damaged() {
-  if (presentation_) presentation_->Resized();
+  if (presentation_) presentation_->Damaged();
   redraw_ = true;
   // Full screen may also come and go by the window manager's hand.
   if (window_) {
@@ -277,8 +277,8 @@ void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   presentation_->Show(pixels, width, height, signs_);
   redraw_ = false;
   if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
-  if (!shown_) {
-    shown_ = true;
+  if (!firstFrameShown_) {
+    firstFrameShown_ = true;
     if (options_.onFirstFrame) options_.onFirstFrame();
   }
 }

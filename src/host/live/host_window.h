@@ -94,5 +94,5 @@ class HostWindow {
   std::chrono::steady_clock::time_point showAsked_{};
   std::chrono::steady_clock::time_point showAskedAgain_{};
   bool toldWaiting_ = false;
-  bool shown_ = false;  // a frame
+  bool firstFrameShown_ = false;
 };
