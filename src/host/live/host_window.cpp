@@ -58,7 +58,10 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-HostWindow::HostWindow(const LiveOptions& options) : options_(options) { renderer_.Start(); }
+HostWindow::HostWindow(const LiveOptions& options, const LiveBench& bench)
+    : options_(options), bench_(bench) {
+  renderer_.Start();
+}
 
 HostWindow::~HostWindow() {
   Close();
@@ -246,7 +249,7 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
   NoteWindowed();
   bool full = IsFull(window_);
   SDL_SetWindowFullscreen(window_, full ? 0 : FullScreen);
-  if (options_.toggleDelay.count() > 0) std::this_thread::sleep_for(options_.toggleDelay);
+  if (bench_.toggleDelay.count() > 0) std::this_thread::sleep_for(bench_.toggleDelay);
   nextSwitch_ = std::chrono::steady_clock::now() + SwitchSpacing;
   Damaged();
   return {};
@@ -276,9 +279,9 @@ void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
   presentation_->Show(pixels, width, height, signs_);
   redraw_ = false;
-  if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
+  if (bench_.presentDelay.count() > 0) std::this_thread::sleep_for(bench_.presentDelay);
   if (!firstFrameShown_) {
     firstFrameShown_ = true;
-    if (options_.onFirstFrame) options_.onFirstFrame();
+    if (bench_.onFirstFrame) bench_.onFirstFrame();
   }
 }
