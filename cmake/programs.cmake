@@ -17,13 +17,9 @@ add_library(quimbarone_host_live STATIC
 set_source_files_properties(src/host/live/scaler.cpp PROPERTIES COMPILE_OPTIONS -O3)
 target_link_libraries(quimbarone_host_live PUBLIC quimbarone_machine quimbarone_host_actions
                       PRIVATE quimbarone_image quimbarone_box_scaler PkgConfig::SDL2)
-# What the sound and window libraries below SDL need: ALSA and Xlib on Linux.
-if(WIN32)
-  target_sources(quimbarone_host_live PRIVATE src/host/live/sound_library_windows.cpp)
-else()
-  target_sources(quimbarone_host_live PRIVATE src/host/live/sound_library_alsa.cpp)
-  target_link_libraries(quimbarone_host_live PRIVATE PkgConfig::X11 PkgConfig::ALSA)
-endif()
+# What the sound and window libraries below SDL need, as cmake/os.cmake chose for the system.
+target_sources(quimbarone_host_live PRIVATE ${live_sound_library})
+target_link_libraries(quimbarone_host_live PRIVATE ${live_system_libraries})
 
 # The live program's own options; of the layers below they read only headers (the machine's
 # seed, the live adapter's options) and the host actions' keys for --help.

@@ -24,7 +24,7 @@
 
 #include "app/program.h"
 #include "host/live/display_probe.h"
-#include "host/live/live_backend.h"
+#include "host/live/live_bench.h"
 #include "host/virtual/virtual_backend.h"
 #include "machine/backend.h"
 #include "machine/clock.h"
@@ -57,12 +57,12 @@ std::int64_t MonotonicNanoseconds() {
 }
 
 // One run; true when within bounds.
-bool Pacing(const char* name, LiveOptions options, bool toggles, double coreShare) {
+bool Pacing(const char* name, const LiveBench& bench, bool toggles, double coreShare) {
   constexpr int waits = 700;
   constexpr int pause = 1000;
   double wall = 0;
   double cpu = 0;
-  RunLive(options, [&](Backend& backend, Handover& handover) {
+  RunLiveBench({}, bench, [&](Backend& backend, LiveBenchRequests& requests) {
     UseBackend(&backend);
     InitScreenLayer();
     SetGraphicsMode();
@@ -73,7 +73,7 @@ bool Pacing(const char* name, LiveOptions options, bool toggles, double coreShar
       if (i == waits / 2) Pause(pause);
       // A new frame at every tick, so that every tick is presented.
       DisplayScreen()[i * 97 % ScreenBytes] ^= 0x0f;
-      if (toggles && i % 35 == 0) handover.AskFullscreenToggle();
+      if (toggles && i % 35 == 0) requests.AskFullscreenToggle();
       WaitRetrace();
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -102,15 +102,15 @@ int FirstFrame(std::int64_t started, const fs::path& figure) {
     return 1;
   }
   // Set as the run starts, before it latches the frame that is shown first.
-  std::atomic<Handover*> run = nullptr;
-  LiveOptions options;
-  options.onFirstFrame = [&] {
+  std::atomic<LiveBenchRequests*> run = nullptr;
+  LiveBench bench;
+  bench.onFirstFrame = [&] {
     std::int64_t shown = MonotonicNanoseconds();
     std::ofstream(figure, std::ios::binary) << (shown - started) / 1e6 << '\n';
     run.load()->AskClose();
   };
-  return RunLive(options, [&](Backend& backend, Handover& handover) {
-    run = &handover;
+  return RunLiveBench({}, bench, [&](Backend& backend, LiveBenchRequests& requests) {
+    run = &requests;
     return RunProgram(backend, "");
   });
 }
@@ -135,12 +135,13 @@ int WholeRun() {
 
     LiveOptions options;
     options.seed = seed;
-    options.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
-    RunLive(options, [&](Backend& backend, Handover& handover) {
+    LiveBench bench;
+    bench.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
+    RunLiveBench(options, bench, [&](Backend& backend, LiveBenchRequests& requests) {
       int status = RunProgram(backend, "s");
       liveTicks = TicksPassed();
       // As the window's close button does: the run ends without resting on its contact screen.
-      handover.AskClose();
+      requests.AskClose();
       return status;
     });
     live = (MonotonicNanoseconds() - shown) / 1e9;
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "live pacing: %s\n", why.c_str());
     return 1;
   }
-  LiveOptions slow;
+  LiveBench slow;
   slow.presentDelay = std::chrono::milliseconds(20);
   slow.toggleDelay = std::chrono::milliseconds(100);
   bool ok = Pacing("quick host", {}, false, coreShare.value_or(3.0));

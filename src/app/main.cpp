@@ -32,6 +32,5 @@ int main(int argc, char** argv) {
     ReportNoWindow(why);
     return 1;
   }
-  return RunLive(options.live,
-                 [&](Backend& backend, Handover&) { return RunProgram(backend, options.tail); });
+  return RunLive(options.live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
 }

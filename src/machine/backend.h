@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/display.h"
+#include "machine/display_memory.h"
 
 // What the display shows at one tick. The pointers hold only during the Latch call that gets
 // it: a reader that keeps the tick copies it (HeldFrame).
@@ -35,8 +35,8 @@ std::uint64_t TimeOfDaySeed();
 // - Seed once, as the screen layer starts;
 // - FindSoundOutput, then StartSound as the music starts (neither with the silent switch);
 // - OpenWindow at the first graphics-mode switch; from then on Now and SleepUntil drive the
-//   clock, Latch comes for every tick in order, none left out, and Pump at every look at the
-//   clock;
+//   clock, ProgramTime as each wait returns and at the next where the work between took over
+//   a tick, Latch for every tick in order, none left out, and Pump at every look at the clock;
 // - StopSound as the music ends (the end screen's fade, or the exit path), then CloseWindow on
 //   the exit path when OpenWindow succeeded.
 // Announce may come at any time. OpenWindow, Pump and Latch may end the run with ExitProgram (a

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "machine/backend.h"
-#include "machine/display.h"
+#include "machine/display_memory.h"
 #include "machine/exit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "machine/backend.h"
-#include "machine/display.h"
+#include "machine/display_memory.h"
 
 // A latched tick kept past its Latch call by whoever shows or records it.
 struct HeldFrame {

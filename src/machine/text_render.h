@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/display.h"
+#include "machine/display_memory.h"
 
 // The text screen as VGA text mode shows it: 80x25 cells of 9x16 pixels.
 constexpr int TextPixelWidth = TextColumns * 9;

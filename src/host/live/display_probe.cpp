@@ -128,7 +128,7 @@ void RendererProbe::Start() {
                           std::string("SDL_VIDEODRIVER=") + SDL_GetCurrentVideoDriver()});
 }
 
-bool RendererProbe::OnCard() {
+bool RendererProbe::AwaitOnCard() {
   if (!known_) {
     // A probe takes a fraction of a second; one that hangs counts as no card.
     onCard_ = check_.Answer(std::chrono::seconds(10)) == 0;

@@ -21,8 +21,8 @@ class RendererProbe {
  public:
   // Starts finding out, on the video driver ProbeDisplay started.
   void Start();
-  // Waits for the answer.
-  bool OnCard();
+  // Waits for the answer, if it is not known yet, and gives it.
+  bool AwaitOnCard();
 
  private:
   SelfCheck check_;

@@ -19,7 +19,7 @@ class Handover {
  public:
   // What the program asks of the window.
   enum class Ask { None, Open, Close };
-  // What waits for the program: key presses, oldest first, the Pause key's hold, a close
+  // What waits for the program: key presses, oldest first, the window's hold, a close
   // request, and whether a click or a gamepad button that is none of the host's came since the
   // last take (which, as a key does, ends the rest on the contact screen).
   struct HostEvents {
@@ -77,7 +77,8 @@ class Handover {
   void PushKey(std::vector<std::uint8_t> codes);
   // A click or a gamepad button that does none of the host's actions.
   void Press();
-  // The Pause key's hold: the program stops its clock and the music at its next look.
+  // The window's hold, while the Pause key holds the run or the window cannot be seen (hidden or
+  // minimised): the program stops its clock and the music at its next look.
   void SetPaused(bool paused);
   // Takes what the program asked and handed, and into taken the newest frame due by now if taken
   // holds an older one; false once the program has ended.

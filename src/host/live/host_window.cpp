@@ -58,11 +58,14 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-HostWindow::HostWindow(const LiveOptions& options) : options_(options) { renderer_.Start(); }
+HostWindow::HostWindow(const LiveOptions& options, const LiveBench& bench)
+    : options_(options), bench_(bench) {
+  renderer_.Start();
+}
 
 HostWindow::~HostWindow() {
   Close();
-  renderer_.OnCard();  // no probe left running
+  renderer_.AwaitOnCard();  // no probe left running
 }
 
 std::string HostWindow::Open() {
@@ -91,7 +94,7 @@ std::string HostWindow::Open() {
   if (!window_) return SDL_GetError();
   SetIcon(window_);
   std::string failure;
-  presentation_ = OpenPresentation(window_, renderer_.OnCard(), failure);
+  presentation_ = OpenPresentation(window_, renderer_.AwaitOnCard(), failure);
   if (!presentation_) {
     Close();
     return failure;
@@ -246,14 +249,14 @@ std::chrono::milliseconds HostWindow::SwitchIfDue() {
   NoteWindowed();
   bool full = IsFull(window_);
   SDL_SetWindowFullscreen(window_, full ? 0 : FullScreen);
-  if (options_.toggleDelay.count() > 0) std::this_thread::sleep_for(options_.toggleDelay);
+  if (bench_.toggleDelay.count() > 0) std::this_thread::sleep_for(bench_.toggleDelay);
   nextSwitch_ = std::chrono::steady_clock::now() + SwitchSpacing;
   Damaged();
   return {};
 }
 
 void HostWindow::Damaged() {
-  if (presentation_) presentation_->Resized();
+  if (presentation_) presentation_->Damaged();
   redraw_ = true;
   // Full screen may also come and go by the window manager's hand.
   if (window_) {
@@ -276,9 +279,9 @@ void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
   presentation_->Show(pixels, width, height, signs_);
   redraw_ = false;
-  if (options_.presentDelay.count() > 0) std::this_thread::sleep_for(options_.presentDelay);
-  if (!shown_) {
-    shown_ = true;
-    if (options_.onFirstFrame) options_.onFirstFrame();
+  if (bench_.presentDelay.count() > 0) std::this_thread::sleep_for(bench_.presentDelay);
+  if (!firstFrameShown_) {
+    firstFrameShown_ = true;
+    if (bench_.onFirstFrame) bench_.onFirstFrame();
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/live/display_probe.h"
+#include "host/live/live_bench.h"
 #include "host/live/live_options.h"
 #include "host/live/presentation.h"
 #include "host/live/signs.h"
@@ -20,7 +21,7 @@
 // still fits), the full-screen switch, the title and the presentation.
 class HostWindow {
  public:
-  explicit HostWindow(const LiveOptions& options);
+  HostWindow(const LiveOptions& options, const LiveBench& bench);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;
@@ -74,6 +75,7 @@ class HostWindow {
   void ShowCursorAsDue();
 
   const LiveOptions& options_;
+  const LiveBench& bench_;
   std::filesystem::path statePath_ = WindowStatePath();
   std::optional<WindowState> remembered_;
   WindowState windowed_;
@@ -94,5 +96,5 @@ class HostWindow {
   std::chrono::steady_clock::time_point showAsked_{};
   std::chrono::steady_clock::time_point showAskedAgain_{};
   bool toldWaiting_ = false;
-  bool shown_ = false;  // a frame
+  bool firstFrameShown_ = false;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/live/handover.h"
+#include "host/live/live_bench.h"
 #include "host/live/paused_clock.h"
 #include "host/live/sound_lock.h"
 #include "host/live/sound_output.h"
@@ -301,10 +302,9 @@ class LiveBackend : public Backend {
   bool windowAnswers_ = true;
 };
 
-}  // namespace
-
-int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handover&)>& program) {
-  Handover handover;
+// A live run, the program's or the benchmark's, over handover.
+int Run(const LiveOptions& options, const LiveBench& bench, Handover& handover,
+        const std::function<int(Backend&)>& program) {
   LiveBackend backend(options, handover);
   int status = 0;
   // The stop requests go to the program's thread, where they cut its sleeps short.
@@ -317,7 +317,7 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handov
     // lead behind it: above the busy loops of a loaded machine where the system allows.
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     for (;;) {
-      status = program(backend, handover);
+      status = program(backend);
       if (status != 0 || handover.CloseAsked()) break;
       // The contact screen stays as the old PC's screen did, or until a loop's next run.
       if (backend.ShowsText()) {
@@ -342,9 +342,27 @@ int RunLive(const LiveOptions& options, const std::function<int(Backend&, Handov
       std::_Exit(status);
     }
   });
-  ServeWindow(options, handover);
+  ServeWindow(options, bench, handover);
   windowEnded.set_value();
   worker.join();
   TakeStopRequests();
   return status;
+}
+
+}  // namespace
+
+int RunLive(const LiveOptions& options, const std::function<int(Backend&)>& program) {
+  Handover handover;
+  return Run(options, {}, handover, program);
+}
+
+void LiveBenchRequests::AskFullscreenToggle() { handover_.AskFullscreenToggle(); }
+void LiveBenchRequests::AskClose() { handover_.AskClose(); }
+
+int RunLiveBench(const LiveOptions& options, const LiveBench& bench,
+                 const std::function<int(Backend&, LiveBenchRequests&)>& program) {
+  Handover handover;
+  LiveBenchRequests requests(handover);
+  return Run(options, bench, handover,
+             [&](Backend& backend) { return program(backend, requests); });
 }

@@ -69,7 +69,7 @@ class RendererPresentation : public Presentation {
     SDL_RenderPresent(r);
   }
 
-  void Resized() override {
+  void Damaged() override {
     prescaled_.reset();
     signTextures_.clear();
   }
@@ -181,7 +181,7 @@ class SurfacePresentation : public Presentation {
       SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
-  void Resized() override { surface_ = nullptr; }
+  void Damaged() override { surface_ = nullptr; }
   bool InStepWithDisplay() const override { return false; }
 
  private:

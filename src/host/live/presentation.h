@@ -17,8 +17,9 @@ class Presentation {
   // Pixels are 0x00RRGGBB, row after row; signs: none for no sign.
   virtual void Show(const std::uint32_t* pixels, int width, int height,
                     const std::vector<Sign>& signs) = 0;
-  // The window changed size, was uncovered or lost its drawing targets: the next Show draws all.
-  virtual void Resized() = 0;
+  // The window changed size, was uncovered or lost its drawing targets: the next Show draws all,
+  // from nothing it kept.
+  virtual void Damaged() = 0;
   // Whether Show waits for the display's refresh (vsync); else it returns at once.
   virtual bool InStepWithDisplay() const = 0;
 };

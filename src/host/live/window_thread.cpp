@@ -69,8 +69,8 @@ class Gamepads {
 // it took from the hand-over between showings.
 class WindowThread {
  public:
-  WindowThread(const LiveOptions& options, Handover& handover)
-      : window_(options), handover_(handover) {}
+  WindowThread(const LiveOptions& options, const LiveBench& bench, Handover& handover)
+      : window_(options, bench), handover_(handover) {}
 
   // Until the program has ended.
   void Run() {
@@ -286,8 +286,8 @@ class WindowThread {
 
 }  // namespace
 
-void ServeWindow(const LiveOptions& options, Handover& handover) {
+void ServeWindow(const LiveOptions& options, const LiveBench& bench, Handover& handover) {
   EndRunOnLostDisplay(handover);
-  WindowThread window(options, handover);
+  WindowThread window(options, bench, handover);
   window.Run();
 }

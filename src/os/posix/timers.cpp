@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include "os/posix/unix.h"
+
+FineTimers::FineTimers() { KeepFineTimers(); }
 FineTimers::~FineTimers() = default;
 
 std::int64_t NapMargin() { return 20'000; }

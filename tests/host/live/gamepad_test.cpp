@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/live/display_probe.h"
-#include "host/live/live_backend.h"
+#include "host/live/live_bench.h"
 #include "host/live/window_state.h"
 #include "image/png.h"
 #include "machine/keyboard.h"
@@ -65,7 +65,7 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
 
   LiveOptions options;
   options.seed = 7;
-  int status = RunLive(options, [&](Backend& backend, Handover& handover) {
+  int status = RunLiveBench(options, {}, [&](Backend& backend, LiveBenchRequests& requests) {
     backend.Seed();
     opened = backend.OpenWindow();
     if (!opened.empty()) return 1;
@@ -121,7 +121,7 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
       }
       if (!ended) {
         closedInstead = true;
-        handover.AskClose();
+        requests.AskClose();
       }
     });
     return 0;

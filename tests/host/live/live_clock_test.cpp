@@ -57,7 +57,7 @@ void StopTheProcess(useconds_t microseconds = 1'000'000) {
 // is within a tick of the clock again, and at the end.
 std::array<Reading, 4> HoldUp(bool withSound, bool wholeProcess = false) {
   std::array<Reading, 4> readings{};
-  RunLive({}, [&](Backend& backend, Handover&) {
+  RunLive({}, [&](Backend& backend) {
     UseBackend(&backend);
     if (withSound) {
       backend.FindSoundOutput();
@@ -150,7 +150,7 @@ TEST_F(LiveClock, TheDeviceWaitsForTheClockAndPlaysOnceTheProgramIsItsLeadAhead)
   samplesPulled = 0;
   std::int64_t beforeTheWindow = -1, atTheFirstTick = -1, later = -1;
   std::chrono::steady_clock::duration took{};
-  RunLive({}, [&](Backend& backend, Handover&) {
+  RunLive({}, [&](Backend& backend) {
     UseBackend(&backend);
     backend.FindSoundOutput();
     backend.StartSound(Rate, {Silence, nullptr});
@@ -185,7 +185,7 @@ TEST_F(LiveClock, AHundredShortStopsLeaveTheMusicWithinATickOfThePicture) {
   setenv("SDL_DISKAUDIOFILE", "music.raw", 1);
   samplesPulled = 0;
   std::int64_t before = 0, after = 0;
-  RunLive({}, [&](Backend& backend, Handover&) {
+  RunLive({}, [&](Backend& backend) {
     UseBackend(&backend);
     backend.FindSoundOutput();
     backend.StartSound(Rate, {Silence, nullptr});

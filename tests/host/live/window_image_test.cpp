@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "machine/display.h"
+
 namespace {
 
 // What the window must show of a tick, converted from nothing.
