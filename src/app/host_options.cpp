@@ -12,10 +12,14 @@
 namespace {
 
 constexpr const char* Options =
-    "usage: quimbarone [--fullscreen] [--window WxH] [--seed N] [--loop] [--] [s]\n"
+    "usage: quimbarone [--fullscreen] [--window WxH] [--look LOOK] [--seed N]\n"
+    "                  [--loop] [--] [s]\n"
     "Plays the demo in a window, with its music; \"s\" plays it without music.\n"
     "  --fullscreen    start full screen\n"
     "  --window WxH    start with a window of that size (at least 640x480)\n"
+    "  --look LOOK     how the window draws the picture: sharp (whole factors, the\n"
+    "                  rest smoothed: the default), whole (whole factors only, black\n"
+    "                  around) or scanlines (each row as lines with a darker half)\n"
     "  --seed N        seed the run as quimbarone-capture --seed N does (default:\n"
     "                  the time of day)\n"
     "  --loop          play again 5 s after the fade, until the window closes\n"
@@ -24,7 +28,8 @@ constexpr const char* Options =
     "  --              the rest goes to the demo unchanged\n";
 
 constexpr const char* Closing =
-    "The window's size and full-screen state are remembered for the next start.\n"
+    "The window's size, full-screen state and look are remembered for the next\n"
+    "start.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the\n"
     "current directory and deletes it again at once.\n";
 
@@ -126,6 +131,17 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       }
       if (!ParseSize(size, options.live.width, options.live.height)) {
         options.error = "bad window size " + size + " (WxH, at least 640x480)";
+        return options;
+      }
+    } else if (IsOption(a, "--look")) {
+      std::string name;
+      if (!TakeValue(args, i, 6, name)) {
+        options.error = "--look needs sharp, whole or scanlines";
+        return options;
+      }
+      options.live.look = LookNamed(name);
+      if (!options.live.look) {
+        options.error = "bad --look " + name + " (sharp, whole or scanlines)";
         return options;
       }
     } else if (IsOption(a, "--seed")) {

@@ -20,6 +20,7 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
     int width, height;
     std::optional<std::uint64_t> seed = std::nullopt;
     bool loop = false;
+    std::optional<Look> look = std::nullopt;
   };
   for (const Case& c : std::vector<Case>{
            {{}, "", false, 0, 0},
@@ -34,6 +35,8 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
            {{"--seed=0", "--loop"}, "", false, 0, 0, 0, true},
            {{"--seed", "18446744073709551615"}, "", false, 0, 0, UINT64_MAX},
            {{"s", "--", "--loop"}, "s --loop", false, 0, 0},
+           {{"--look", "whole", "s"}, "s", false, 0, 0, {}, false, Look::Whole},
+           {{"--look=scanlines"}, "", false, 0, 0, {}, false, Look::Scanlines},
        }) {
     HostOptions o = ParseHostOptions(c.args);
     std::string where = c.args.empty() ? "(none)" : c.args.front();
@@ -44,6 +47,7 @@ TEST(HostOptions, TakeOutTheHostsOwnAndLeaveTheRestToTheDemoUnchanged) {
     EXPECT_EQ(o.live.height, c.height) << where;
     EXPECT_EQ(o.live.seed, c.seed) << where;
     EXPECT_EQ(o.live.loop, c.loop) << where;
+    EXPECT_EQ(o.live.look, c.look) << where;
     EXPECT_FALSE(o.help || o.version) << where;
   }
 }
@@ -69,6 +73,9 @@ TEST(HostOptions, UnknownOptionsAndBadSizesAreUsageErrors) {
                                              {"--seed", "18446744073709551616"},
                                              {"--seed=3x"},
                                              {"--seed="},
+                                             {"--look"},
+                                             {"--look", "Sharp"},
+                                             {"--look="},
                                              {"--loop=1"},
                                              {"--help=1"}}) {
     EXPECT_NE(ParseHostOptions(args).error, "") << args.back();

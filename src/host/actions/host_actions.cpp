@@ -5,7 +5,7 @@ namespace {
 // The same names on both hosts, but for Enter.
 constexpr std::array<Chord, 1> EscKeys{{{"Escape", 0, 0, "Esc"}}};
 constexpr std::array<Chord, 3> DesktopFullScreenKeys{{
-    {"F11", 0, 0, "F11", true},
+    {"F11", 0, ControlHeld, "F11", true},
     {"Return", AltHeld, 0, "Alt+Enter", true},
     {"Keypad Enter", AltHeld},
 }};
@@ -22,6 +22,8 @@ constexpr std::array<Chord, 2> AsSeenKeys{{
     {"F12", ShiftHeld, 0, "Shift+F12", true},
     {"PrintScreen", ShiftHeld},
 }};
+
+constexpr std::array<Chord, 1> LookKeys{{{"F11", ControlHeld, 0, "Ctrl+F11"}}};
 
 // As the documents list them.
 constexpr std::array PadButtons{PadButton::Start, PadButton::B, PadButton::Back, PadButton::Y};
@@ -54,6 +56,17 @@ constexpr HostActionRow Rows[] = {
      "", "saves the frame shown", "screenshot"},
     {HostAction::ScreenshotAsSeen, AsSeenKeys, Pointer::None, PadButton::None, AsSeenKeys, false,
      "save the tick as seen: 4:3 at 1280x960, named ...-view.png", "", "", "screenshot as seen"},
+    // The page draws the picture in one look, the browser's own scaling.
+    {HostAction::Look,
+     LookKeys,
+     Pointer::None,
+     PadButton::None,
+     {},
+     false,
+     "switch the look: sharp, whole, scanlines, and remember it",
+     "",
+     "",
+     "look"},
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 // row of the demo's own Esc hands its inputs on. A row needs no key: an action may have only a
 // mouse use or a button.
 
-enum class HostAction { None, Escape, FullScreen, Pause, Screenshot, ScreenshotAsSeen };
+enum class HostAction { None, Escape, FullScreen, Pause, Screenshot, ScreenshotAsSeen, Look };
 
 // The modifiers a key is pressed with, as bits.
 constexpr std::uint8_t ShiftHeld = 1, ControlHeld = 2, AltHeld = 4;

@@ -77,6 +77,7 @@ std::string HostWindow::Open() {
   // --window sets the size for this run, the remembered one aside.
   remembered_.reset();
   if (options_.width == 0) remembered_ = LoadWindowState(statePath_);
+  if (!lookSwitched_) look_ = options_.look.value_or(remembered_ ? remembered_->look : Look::Sharp);
   Size size{1280, 960};
   Size asked{options_.width, options_.height};
   if (asked.w > 0) {
@@ -196,6 +197,20 @@ bool HostWindow::Unseen() const {
   return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
+Look HostWindow::SwitchLook(bool& fellBack) {
+  look_ = NextLook(look_);
+  lookSwitched_ = true;
+  fellBack = false;
+  if (window_) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    fellBack = PlanLook(look_, w, h, 320, 200).fellBack;
+  }
+  Damaged();
+  return look_;
+}
+
 void HostWindow::SetSigns(const std::vector<Sign>& signs) {
   if (signs == signs_) return;
   signs_ = signs;
@@ -209,7 +224,12 @@ void HostWindow::Close() {
   if (placed_ && !options_.fullscreen && options_.width == 0) {
     NoteWindowed();
     windowed_.fullscreen = IsFull(window_);
+    windowed_.look = look_;
     SaveWindowState(statePath_, windowed_);
+  } else if (placed_ && remembered_ && lookSwitched_ && remembered_->look != look_) {
+    // The window as it was left, with the look chosen in this run.
+    remembered_->look = look_;
+    SaveWindowState(statePath_, *remembered_);
   }
   presentation_.reset();
   SDL_DestroyWindow(window_);
@@ -277,7 +297,7 @@ std::chrono::microseconds HostWindow::ShowInterval() const {
 
 void HostWindow::Show(const std::uint32_t* pixels, int width, int height) {
   if (!presentation_) return;
-  presentation_->Show(pixels, width, height, signs_);
+  presentation_->Show(pixels, width, height, signs_, look_);
   redraw_ = false;
   if (bench_.presentDelay.count() > 0) std::this_thread::sleep_for(bench_.presentDelay);
   if (!firstFrameShown_) {

@@ -55,6 +55,9 @@ class HostWindow {
   void ShowPaused(bool paused);
   // Hidden or minimised: also on another workspace, where the window manager unmaps it.
   bool Unseen() const;
+  // Ctrl+F11: the next look, from the next Show on. Returns it, and whether the window is too
+  // small for it, so that the picture is sharp instead.
+  Look SwitchLook(bool& fellBack);
   // The signs over the picture from the next Show on.
   void SetSigns(const std::vector<Sign>& signs);
   bool NeedsRedraw() const { return redraw_; }
@@ -88,8 +91,10 @@ class HostWindow {
   std::chrono::steady_clock::time_point nextSwitch_{};
   bool redraw_ = false;
   std::vector<Sign> signs_;
-  SDL_Rect usable_{};  // empty when the desktop's size is not known
-  double scale_ = 1;   // the desktop's scale factor
+  Look look_ = Look::Sharp;
+  bool lookSwitched_ = false;  // by Ctrl+F11, so that it is remembered
+  SDL_Rect usable_{};          // empty when the desktop's size is not known
+  double scale_ = 1;           // the desktop's scale factor
   int createdWidth_ = 0;
   int createdHeight_ = 0;
   bool placed_ = false;

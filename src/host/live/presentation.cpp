@@ -27,8 +27,8 @@ class RendererPresentation : public Presentation {
              (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
 
-  void Show(const std::uint32_t* pixels, int width, int height,
-            const std::vector<Sign>& signs) override {
+  void Show(const std::uint32_t* pixels, int width, int height, const std::vector<Sign>& signs,
+            Look look) override {
     SDL_Renderer* r = renderer_.get();
     if (!source_ || width != sourceW_ || height != sourceH_) {
       source_.reset(
@@ -43,7 +43,8 @@ class RendererPresentation : public Presentation {
     int w = 0;
     int h = 0;
     SDL_GetRendererOutputSize(r, &w, &h);
-    Box box = Letterbox(w, h);
+    LookPlan plan = PlanLook(look, w, h, width, height);
+    Box box = plan.box;
     int fx = std::max(1, box.w / width);
     int fy = std::max(1, box.h / height);
     if (prescaled_ && (prescaledW_ != width * fx || prescaledH_ != height * fy)) prescaled_.reset();
@@ -57,6 +58,7 @@ class RendererPresentation : public Presentation {
     SDL_Texture* shown = source_.get();
     if (prescaled_ && SDL_SetRenderTarget(r, prescaled_.get()) == 0) {
       SDL_RenderCopy(r, source_.get(), nullptr, nullptr);
+      if (plan.scanline > 0) DarkenLines(plan.scanline, height);
       SDL_SetRenderTarget(r, nullptr);
       shown = prescaled_.get();
     }
@@ -76,6 +78,19 @@ class RendererPresentation : public Presentation {
   bool InStepWithDisplay() const override { return vsync_; }
 
  private:
+  // The lower half of each row's lines in the prescaled picture at half their brightness.
+  void DarkenLines(int lines, int rows) {
+    SDL_Renderer* r = renderer_.get();
+    darkLines_.clear();
+    for (int row = 0; row < rows; ++row) {
+      darkLines_.push_back({0, row * lines + lines - lines / 2, prescaledW_, lines / 2});
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_MOD);
+    SDL_SetRenderDrawColor(r, 128, 128, 128, 255);
+    SDL_RenderFillRects(r, darkLines_.data(), static_cast<int>(darkLines_.size()));
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  }
+
   // Drawn at the window's own pixels, so their textures are copied unscaled.
   void ShowSigns(const std::vector<Sign>& signs, Box box) {
     bool changed = false;
@@ -107,6 +122,7 @@ class RendererPresentation : public Presentation {
   int sourceH_ = 0;
   int prescaledW_ = 0;
   int prescaledH_ = 0;
+  std::vector<SDL_Rect> darkLines_;
   SignCache signs_;
   std::vector<TextureHandle> signTextures_;
 };
@@ -116,17 +132,19 @@ class SurfacePresentation : public Presentation {
  public:
   explicit SurfacePresentation(SDL_Window* window) : window_(window) {}
 
-  void Show(const std::uint32_t* pixels, int width, int height,
-            const std::vector<Sign>& signs) override {
+  void Show(const std::uint32_t* pixels, int width, int height, const std::vector<Sign>& signs,
+            Look look) override {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->format->BytesPerPixel != 4) return;
     const SDL_PixelFormat* f = surface->format;
     bool native = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
-    bool whole = surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
+    bool whole =
+        surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_ || look != look_;
     if (whole) {
       surface_ = surface;
       surfaceW_ = surface->w;
       surfaceH_ = surface->h;
+      look_ = look;
       scaler_.Forget();
       staging_.assign(native ? 0 : static_cast<std::size_t>(surface->w) * surface->h, 0);
     }
@@ -136,7 +154,8 @@ class SurfacePresentation : public Presentation {
       for (int y = 0; y < surface->h; ++y)
         std::memset(base + y * surface->pitch, 0, surface->w * 4);
     }
-    Box box = Letterbox(surface->w, surface->h);
+    LookPlan plan = PlanLook(look, surface->w, surface->h, width, height);
+    Box box = plan.box;
     bool signChanged = false;
     const std::vector<SignImage>& signImages = signs_.For(signs, box, signChanged);
     // A sign that changes or goes leaves the picture under it to be drawn again.
@@ -144,9 +163,9 @@ class SurfacePresentation : public Presentation {
     drawn_.clear();
     if (native) {
       scaler_.Draw(pixels, width, height, reinterpret_cast<std::uint32_t*>(base),
-                   surface->pitch / 4, box, drawn_);
+                   surface->pitch / 4, box, drawn_, plan.scanline);
     } else {
-      scaler_.Draw(pixels, width, height, staging_.data(), surface->w, box, drawn_);
+      scaler_.Draw(pixels, width, height, staging_.data(), surface->w, box, drawn_, plan.scanline);
       for (const RowSpan& span : drawn_) {
         for (int y = span.first; y < span.last; ++y) {
           auto* out = reinterpret_cast<std::uint32_t*>(base + y * surface->pitch);
@@ -189,6 +208,7 @@ class SurfacePresentation : public Presentation {
   SDL_Surface* surface_ = nullptr;
   int surfaceW_ = 0;
   int surfaceH_ = 0;
+  Look look_ = Look::Sharp;
   FrameScaler scaler_;
   SignCache signs_;
   std::vector<RowSpan> drawn_;

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "host/live/scaler.h"
 #include "host/live/signs.h"
 
-// Shows a small image in the window, letterboxed to 4:3 and crisp: enlarged by whole factors
-// with hard pixel edges, and only the remainder smoothed (sharp bilinear); the window's signs
-// (signs.h) over it.
+// Shows a small image in the window in a look (scaler.h): sharp, letterboxed to 4:3 and
+// enlarged by whole factors with hard pixel edges, only the remainder smoothed (sharp
+// bilinear); whole factors only; or scanlines. The window's signs (signs.h) over it.
 class Presentation {
  public:
   virtual ~Presentation() = default;
   // Pixels are 0x00RRGGBB, row after row; signs: none for no sign.
   virtual void Show(const std::uint32_t* pixels, int width, int height,
-                    const std::vector<Sign>& signs) = 0;
+                    const std::vector<Sign>& signs, Look look) = 0;
   // The window changed size, was uncovered or lost its drawing targets: the next Show draws all,
   // from nothing it kept.
   virtual void Damaged() = 0;

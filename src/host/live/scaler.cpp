@@ -73,6 +73,11 @@ void StreamRepeated(std::uint32_t* out, const std::uint32_t* in, int n, int k,
 #endif
 }
 
+// The darker line of a scanline: half of each channel.
+void DarkenRow(const std::uint32_t* in, std::uint32_t* out, int n) {
+  for (int x = 0; x < n; ++x) out[x] = (in[x] >> 1) & 0x7f7f7f;
+}
+
 void StreamDone() {
 #if defined(__SSE2__)
   _mm_sfence();
@@ -91,6 +96,61 @@ Box Letterbox(int w, int h) {
     r.y = (h - r.h) / 2;
   }
   return r;
+}
+
+const char* LookName(Look look) {
+  switch (look) {
+    case Look::Whole: return "whole";
+    case Look::Scanlines: return "scanlines";
+    case Look::Sharp: break;
+  }
+  return "sharp";
+}
+
+std::optional<Look> LookNamed(std::string_view name) {
+  for (Look look : {Look::Sharp, Look::Whole, Look::Scanlines}) {
+    if (name == LookName(look)) return look;
+  }
+  return std::nullopt;
+}
+
+Look NextLook(Look look) {
+  switch (look) {
+    case Look::Sharp: return Look::Whole;
+    case Look::Whole: return Look::Scanlines;
+    case Look::Scanlines: break;
+  }
+  return Look::Sharp;
+}
+
+LookPlan PlanLook(Look look, int w, int h, int width, int height) {
+  LookPlan plan{Letterbox(w, h)};
+  if (look == Look::Whole) {
+    // As tall as whole rows go, then the whole factor across whose shape is nearest 4:3, by
+    // ratio, so that too wide and too narrow weigh alike.
+    int ky = h / height;
+    int most = w / width;
+    if (ky < 1 || most < 1) return {plan.box, 0, true};
+    int kx = 1;
+    auto offBy = [&](int k) {
+      double ratio = 3.0 * k * width / (4.0 * ky * height);
+      return ratio > 1 ? ratio : 1 / ratio;
+    };
+    for (int k = 2; k <= most; ++k) {
+      if (offBy(k) < offBy(kx)) kx = k;
+    }
+    int bw = kx * width, bh = ky * height;
+    plan.box = {(w - bw) / 2, (h - bh) / 2, bw, bh};
+  } else if (look == Look::Scanlines) {
+    // 200 rows as 400 lines or more: each row whole lines tall, the width 4:3 of that.
+    int lines = plan.box.h / 200;
+    if (lines < 2) return {plan.box, 0, true};
+    int bh = lines * 200, bw = bh * 4 / 3;
+    plan.box = {(w - bw) / 2, (h - bh) / 2, bw, bh};
+    // The text screen's 400 lines were drawn as they are.
+    if (height == 200) plan.scanline = lines;
+  }
+  return plan;
 }
 
 std::vector<Tap> Taps(int n, int m) {
@@ -118,7 +178,7 @@ std::uint32_t Blend(std::uint32_t p, std::uint32_t q, int w) {
   return (rb & 0xff00ff) | (g & 0x00ff00);
 }
 
-void FrameScaler::Prepare(int width, int height, Box box) {
+void FrameScaler::Prepare(int width, int height, Box box, int scanline) {
   std::vector<Tap> columns = Taps(box.w, width);
   columnSource_.resize(columns.size());
   mixedColumns_.clear();
@@ -135,6 +195,7 @@ void FrameScaler::Prepare(int width, int height, Box box) {
   width_ = width;
   height_ = height;
   box_ = box;
+  scanline_ = scanline;
 }
 
 // Between multiples each column is a copy but at the seams, which mix.
@@ -162,13 +223,13 @@ void FrameScaler::Compare(const std::uint32_t* pixels, int& left, int& right) {
 }
 
 void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::uint32_t* target,
-                       std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn) {
+                       std::ptrdiff_t pitch, Box box, std::vector<RowSpan>& drawn, int scanline) {
   // The source columns that changed, left to right - 1.
   int left = 0;
   int right = width;
   if (!valid_ || width != width_ || height != height_ || box.x != box_.x || box.y != box_.y ||
-      box.w != box_.w || box.h != box_.h) {
-    Prepare(width, height, box);
+      box.w != box_.w || box.h != box_.h || scanline != scanline_) {
+    Prepare(width, height, box, scanline);
     std::fill(changed_.begin(), changed_.end(), 1);
   } else {
     Compare(pixels, left, right);
@@ -199,6 +260,7 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
       drawn.push_back({row, row + 1, box.x + from, box.x + to});
     }
     std::uint32_t* out = target + row * pitch + box.x + from;
+    bool dark = scanline > 0 && y % scanline >= scanline - scanline / 2;
     if (repeat_ > 0) {
       // Mixing the source rows and then repeating each pixel is the same as the other way
       // round, on a quarter of the pixels.
@@ -208,12 +270,20 @@ void FrameScaler::Draw(const std::uint32_t* pixels, int width, int height, std::
                  mixed_.data(), n / repeat_);
         a = mixed_.data();
       }
+      if (dark) {
+        DarkenRow(a, mixed_.data(), n / repeat_);
+        a = mixed_.data();
+      }
       StreamRepeated(out, a, n / repeat_, repeat_, mixed_.data() + width);
       continue;
     }
     const std::uint32_t* a = &wide_[static_cast<std::size_t>(t.a) * box.w] + from;
     if (t.w != 0) {
       BlendRow(a, &wide_[static_cast<std::size_t>(t.b) * box.w] + from, t.w, mixed_.data(), n);
+      a = mixed_.data();
+    }
+    if (dark) {
+      DarkenRow(a, mixed_.data(), n);
       a = mixed_.data();
     }
     StreamRow(out, a, n);

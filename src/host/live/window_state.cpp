@@ -49,7 +49,7 @@ bool IsFolder(const fs::path& path) {
 std::string FormatWindowState(const WindowState& state) {
   return std::string(Heading) + "size " + std::to_string(state.w) + " " + std::to_string(state.h) +
          "\nplace " + std::to_string(state.x) + " " + std::to_string(state.y) + "\nfullscreen " +
-         (state.fullscreen ? "yes" : "no") + "\n";
+         (state.fullscreen ? "yes" : "no") + "\nlook " + LookName(state.look) + "\n";
 }
 
 std::optional<WindowState> ParseWindowState(std::string_view text) {
@@ -60,11 +60,17 @@ std::optional<WindowState> ParseWindowState(std::string_view text) {
   if (!TakePair(text, "place", -FarthestPlace, FarthestPlace, state.x, state.y)) {
     return std::nullopt;
   }
-  if (text == "fullscreen yes\n") {
+  if (text.starts_with("fullscreen yes\n")) {
     state.fullscreen = true;
-  } else if (text != "fullscreen no\n") {
+  } else if (!text.starts_with("fullscreen no\n")) {
     return std::nullopt;
   }
+  text.remove_prefix(text.find('\n') + 1);
+  if (text.empty()) return state;
+  if (!text.starts_with("look ") || !text.ends_with("\n")) return std::nullopt;
+  std::optional<Look> look = LookNamed(text.substr(5, text.size() - 6));
+  if (!look) return std::nullopt;
+  state.look = *look;
   return state;
 }
 

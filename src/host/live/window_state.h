@@ -4,20 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "host/live/scaler.h"
+
 // The window as the last run left it, for the next start: its size and place as a window (the
 // place where the desktop tells it), and whether it was full screen. Kept in the file window in
-// the program's state folder (os/user_folders.h).
+// the program's state folder (os/user_folders.h), with the look the picture had.
 struct WindowState {
   int x = 0;
   int y = 0;
   int w = 0;
   int h = 0;
   bool fullscreen = false;
+  Look look = Look::Sharp;
 };
 
 std::string FormatWindowState(const WindowState& state);
 // Nullopt for any text that FormatWindowState did not make, or whose window is too small or too
-// large to be one of ours.
+// large to be one of ours. A file from before the looks has no look line: sharp.
 std::optional<WindowState> ParseWindowState(std::string_view text);
 
 // Empty when there is no home folder to keep it in.

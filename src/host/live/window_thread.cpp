@@ -23,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the signs of a saved screenshot and of the host keys stay.
+// How long the signs of a saved screenshot, of a look and of the host keys stay.
 constexpr std::chrono::seconds ShotNoteTime{2};
 constexpr std::chrono::seconds KeysHintTime{4};
 
@@ -141,6 +141,7 @@ class WindowThread {
       case HostAction::Pause: Hold(!paused_); break;
       case HostAction::Screenshot: shotWanted_ = Shot::Exact; break;
       case HostAction::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
+      case HostAction::Look: SwitchLook(); break;
       // Any other click or button: the program's rest on the contact screen ends, as on a key.
       case HostAction::None: handover_.Press(); break;
     }
@@ -191,12 +192,22 @@ class WindowThread {
     shotNoteUntil_ = Clock::now() + ShotNoteTime;
   }
 
+  // The look's name, and where the window is too small for it, what it shows instead.
+  void SwitchLook() {
+    bool fellBack = false;
+    Look look = window_.SwitchLook(fellBack);
+    lookNote_ = {std::string("Look: ") + LookName(look)};
+    if (fellBack) lookNote_.push_back("too small a window: sharp");
+    lookNoteUntil_ = Clock::now() + ShotNoteTime;
+  }
+
   // "Paused" while held, the first start's keys and a saved screenshot's note while they last.
   std::vector<Sign> Signs(Clock::time_point now) const {
     std::vector<Sign> signs;
     if (paused_) signs.push_back({{"Paused"}, SignPlace::Middle});
     if (now < keysHintUntil_) signs.push_back({HostKeysHint()});
     if (now < shotNoteUntil_) signs.push_back({shotNote_});
+    if (now < lookNoteUntil_) signs.push_back({lookNote_});
     return signs;
   }
 
@@ -204,7 +215,7 @@ class WindowThread {
   std::chrono::milliseconds SignChangeWait() const {
     auto now = Clock::now();
     std::chrono::milliseconds wait{};
-    for (Clock::time_point until : {shotNoteUntil_, keysHintUntil_}) {
+    for (Clock::time_point until : {shotNoteUntil_, keysHintUntil_, lookNoteUntil_}) {
       if (until <= now) continue;
       auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
       if (wait.count() == 0 || left < wait) wait = left;
@@ -271,6 +282,8 @@ class WindowThread {
   enum class Shot { None, Exact, AsSeen } shotWanted_ = Shot::None;
   std::vector<std::string> shotNote_;
   Clock::time_point shotNoteUntil_{};
+  std::vector<std::string> lookNote_;
+  Clock::time_point lookNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
   // What the program asked and handed at the last serving; the tick shown and the seed name a

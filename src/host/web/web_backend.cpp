@@ -146,6 +146,7 @@ class WebBackend : public Backend {
       case HostAction::ScreenshotAsSeen: self->SaveAsSeen(); return EM_TRUE;
       // Esc's key is the demo's: it goes on below.
       case HostAction::Escape:
+      case HostAction::Look:
       case HostAction::None: break;
     }
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts

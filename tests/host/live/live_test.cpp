@@ -1099,6 +1099,117 @@ TEST(LiveSigns, AHeldFullScreenWindowShowsPausedAndItsShotIsStillTheCaptures) {
       << shots[0] << " is not the capture's file";
 }
 
+// The X screen as the window should show a held frame full screen in a look: the frame that F12
+// saved, scaled where the look puts it, black around, with the signs over it.
+std::vector<std::uint32_t> ScreenInLook(const std::filesystem::path& shot, Look look,
+                                        const std::vector<Sign>& signs) {
+  constexpr int w = 1920, h = 1080, width = 320, height = 200;
+  std::string rgb = DecodedRgb(shot);
+  if (rgb.size() != std::size_t{width} * height * 3) return {};
+  std::vector<std::uint32_t> frame(std::size_t{width} * height);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    frame[i] = std::uint32_t{static_cast<std::uint8_t>(rgb[3 * i])} << 16 |
+               std::uint32_t{static_cast<std::uint8_t>(rgb[3 * i + 1])} << 8 |
+               static_cast<std::uint8_t>(rgb[3 * i + 2]);
+  }
+  std::vector<std::uint32_t> screen(std::size_t{w} * h, 0);
+  LookPlan plan = PlanLook(look, w, h, width, height);
+  FrameScaler scaler;
+  std::vector<RowSpan> drawn;
+  scaler.Draw(frame.data(), width, height, screen.data(), w, plan.box, drawn, plan.scanline);
+  for (const SignImage& sign : DrawSigns(signs, plan.box)) {
+    for (int y = 0; y < sign.at.h; ++y) {
+      std::copy_n(&sign.pixels[static_cast<std::size_t>(y) * sign.at.w], sign.at.w,
+                  &screen[static_cast<std::size_t>(sign.at.y + y) * w + sign.at.x]);
+    }
+  }
+  return screen;
+}
+
+// Each look puts the picture where it says on a 1920x1080 screen, full screen and centred:
+// sharp 1440x1080, whole 1280x1000, scanlines 1333x1000 with the lower two of each row's five
+// lines darker. Ctrl+F11 switches them over a held frame, pixel for pixel as the scaler draws
+// it, and F12 under the last still saves the capture's file; the look is remembered, and the next
+// start has it; F11 alone still switches full screen.
+TEST(LiveLooks, EachLookPutsThePictureWhereItSaysAndF12IsStillTheCapturesFile) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  std::filesystem::path state = home.path / "state" / "quimbarone" / "window";
+  std::filesystem::create_directories(state.parent_path());
+  std::ofstream(state.parent_path() / "keys-shown") << "";
+  std::ofstream(state) << FormatWindowState({100, 100, 1280, 960, true});
+  const std::vector<Look> looks{Look::Sharp, Look::Whole, Look::Scanlines};
+  const std::vector<Box> boxes{{240, 0, 1440, 1080}, {320, 40, 1280, 1000}, {293, 40, 1333, 1000}};
+  std::vector<WindowPicture> screens;
+  WindowPicture afterF11;
+  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+    Wait(milliseconds(1000));
+    desktop.Tool({"xdotool", "click", "3"});
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+      if (i > 0) desktop.Tool({"xdotool", "key", "ctrl+F11"});
+      Wait(milliseconds(500));
+      screens.push_back(PictureOf(desktop, home.path, true));
+    }
+    desktop.Tool({"xdotool", "key", "F12"});
+    Wait(milliseconds(300));
+    desktop.Tool({"xdotool", "key", "F11"});
+    Wait(milliseconds(1000));
+    afterF11 = PictureOf(desktop, home.path);
+    desktop.Tool({"xdotool", "key", "F11"});
+    Wait(milliseconds(1000));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.errors;
+  EXPECT_LT(afterF11.w, 1920) << "F11 without Ctrl left full screen";
+  // One held tick under every look.
+  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+  ASSERT_EQ(shots.size(), 1u) << run.errors;
+  std::filesystem::path shot = home.path / "Quimbarone" / shots[0];
+  EXPECT_TRUE(Slurp(shot) == CapturedFrame(TickOf(shots[0])))
+      << shots[0] << " is not the capture's file";
+  ASSERT_EQ(screens.size(), looks.size());
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    std::vector<Sign> signs{{{"Paused"}, SignPlace::Middle}};
+    if (i > 0) signs.push_back({{std::string("Look: ") + LookName(looks[i])}});
+    std::vector<std::uint32_t> want = ScreenInLook(shot, looks[i], signs);
+    ASSERT_EQ(screens[i].w, 1920);
+    ASSERT_EQ(want.size(), std::size_t{1920} * 1080);
+    int wrong = 0;
+    for (int y = 0; y < 1080; ++y) {
+      for (int x = 0; x < 1920; ++x) wrong += screens[i].At(x, y) != want[y * 1920 + x];
+    }
+    EXPECT_EQ(wrong, 0) << LookName(looks[i]) << ": pixels not where the look puts them";
+    // The held frame has no black: the picture ends where the black begins.
+    const Box& b = boxes[i];
+    auto lit = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 1920 && y < 1080 && screens[i].At(x, y) != 0;
+    };
+    EXPECT_TRUE(lit(b.x, 300) && lit(b.x + b.w - 1, 300) && !lit(b.x - 1, 300) &&
+                !lit(b.x + b.w, 300))
+        << LookName(looks[i]) << ": not " << b.w << " wide at " << b.x;
+    EXPECT_TRUE(lit(400, b.y) && lit(400, b.y + b.h - 1) && !lit(400, b.y - 1) &&
+                !lit(400, b.y + b.h))
+        << LookName(looks[i]) << ": not " << b.h << " tall at " << b.y;
+  }
+  std::optional<WindowState> left = LoadWindowState(state);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->look, Look::Scanlines);
+
+  WindowPicture next;
+  StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+    desktop.WindowWhen([](const auto& g) { return ShownAt(g, 1920, 1080); });
+    Wait(milliseconds(1000));
+    next = PictureOf(desktop, home.path, true);
+  });
+  ASSERT_EQ(next.w, 1920);
+  // The scanlines' box, and a dark line below a bright one in it.
+  EXPECT_EQ(next.At(292, 540), 0u);
+  EXPECT_NE(next.At(293, 540), 0u);
+  EXPECT_EQ(next.At(960, 39), 0u);
+  EXPECT_EQ(next.At(960, 40 + 3), (next.At(960, 40) >> 1) & 0x7f7f7fu);
+}
+
 // The first start shows the host keys, in full screen as in a window; the next start, whatever
 // its options, does not.
 TEST(LiveSigns, AFirstStartShowsTheHostKeysAndTheNextDoesNot) {

@@ -21,6 +21,41 @@ TEST(Scaler, LetterboxIsTheLargestCentred4To3Box) {
   }
 }
 
+// Each look's box, centred: whole factors nearest 4:3 by shape, scanlines of whole lines each,
+// and sharp where a window has too few lines for them.
+TEST(Scaler, EachLookPutsThePictureWhereItSays) {
+  struct Case {
+    Look look;
+    int w, h, width, height;
+    Box box;
+    int scanline;
+    bool fellBack = false;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Look::Sharp, 1920, 1080, 320, 200, {240, 0, 1440, 1080}, 0},
+           {Look::Whole, 1920, 1080, 320, 200, {320, 40, 1280, 1000}, 0},
+           {Look::Whole, 1280, 960, 320, 200, {160, 80, 960, 800}, 0},
+           {Look::Whole, 3840, 2160, 320, 200, {640, 80, 2560, 2000}, 0},
+           {Look::Whole, 1920, 1080, 720, 400, {240, 140, 1440, 800}, 0},
+           {Look::Whole, 300, 190, 320, 200, {23, 0, 253, 190}, 0, true},
+           {Look::Scanlines, 1920, 1080, 320, 200, {293, 40, 1333, 1000}, 5},
+           {Look::Scanlines, 1280, 960, 320, 200, {107, 80, 1066, 800}, 4},
+           {Look::Scanlines, 640, 480, 320, 200, {53, 40, 533, 400}, 2},
+           {Look::Scanlines, 1920, 1080, 720, 400, {293, 40, 1333, 1000}, 0},
+           {Look::Scanlines, 800, 399, 320, 200, {134, 0, 532, 399}, 0, true},
+       }) {
+    LookPlan plan = PlanLook(c.look, c.w, c.h, c.width, c.height);
+    Box b = plan.box;
+    EXPECT_EQ((std::vector{b.x, b.y, b.w, b.h, plan.scanline, int{plan.fellBack}}),
+              (std::vector{c.box.x, c.box.y, c.box.w, c.box.h, c.scanline, int{c.fellBack}}))
+        << LookName(c.look) << " " << c.width << "x" << c.height << " in " << c.w << "x" << c.h;
+  }
+  for (Look look : {Look::Sharp, Look::Whole, Look::Scanlines}) {
+    EXPECT_EQ(LookNamed(LookName(look)), look);
+  }
+  EXPECT_EQ(NextLook(NextLook(NextLook(Look::Sharp))), Look::Sharp);
+}
+
 // Up to a 4K screen's 2880 columns, whose arithmetic passes 32 bits.
 TEST(Scaler, AWholeMultipleIsPlainCopiesEachSourcePixelKTimes) {
   for (int n : {1280, 2880}) {
@@ -109,6 +144,39 @@ TEST(Scaler, FrameScalerDrawsWhatTapsAndMixSayAndRedrawsOnlyWhatChanged) {
     drawn.clear();
     scaler.Draw(changed.data(), width, height, target.data(), pitch, box, drawn);
     EXPECT_TRUE(drawn.empty());
+  }
+}
+
+// Scanlines: the lower half of each row's lines at half brightness, the rest as without them,
+// at a whole multiple across (the repeating loop) and between multiples, and a changed pixel
+// redraws its lines dark where they were.
+TEST(Scaler, ScanlinesDarkenTheLowerHalfOfEachRowsLines) {
+  constexpr int width = 32;
+  constexpr int height = 20;
+  std::vector<std::uint32_t> image(width * height);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = (i * 2654435761u) & 0xffffff;
+  for (int lines : {2, 3, 5}) {
+    for (int across : {128, 133}) {
+      Box box{0, 0, across, height * lines};
+      std::vector<std::uint32_t> plain(across * box.h), dark(across * box.h);
+      FrameScaler plainScaler, darkScaler;
+      std::vector<RowSpan> drawn;
+      plainScaler.Draw(image.data(), width, height, plain.data(), across, box, drawn);
+      for (int pass = 0; pass < 2; ++pass) {
+        darkScaler.Draw(image.data(), width, height, dark.data(), across, box, drawn, lines);
+        for (int y = 0; y < box.h; ++y) {
+          bool lower = y % lines >= lines - lines / 2;
+          for (int x = 0; x < across; ++x) {
+            std::uint32_t p = plain[y * across + x];
+            ASSERT_EQ(dark[y * across + x], lower ? (p >> 1) & 0x7f7f7f : p)
+                << lines << " lines, " << across << " across, pass " << pass << " at " << x << ","
+                << y;
+          }
+        }
+        image[7 * width + 13] ^= 0x808080;
+        plainScaler.Draw(image.data(), width, height, plain.data(), across, box, drawn);
+      }
+    }
   }
 }
 

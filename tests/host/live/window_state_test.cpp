@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 TEST(WindowState, WhatIsWrittenIsReadBack) {
   for (const WindowState& state :
-       {WindowState{320, 60, 1280, 960, false}, WindowState{-1500, -20, 800, 600, true}}) {
+       {WindowState{320, 60, 1280, 960, false}, WindowState{-1500, -20, 800, 600, true},
+        WindowState{0, 0, 800, 600, false, Look::Whole},
+        WindowState{0, 0, 800, 600, true, Look::Scanlines}}) {
     std::optional<WindowState> back = ParseWindowState(FormatWindowState(state));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->x, state.x);
@@ -25,7 +27,14 @@ TEST(WindowState, WhatIsWrittenIsReadBack) {
     EXPECT_EQ(back->w, state.w);
     EXPECT_EQ(back->h, state.h);
     EXPECT_EQ(back->fullscreen, state.fullscreen);
+    EXPECT_EQ(back->look, state.look);
   }
+  // As the runs before the looks left it.
+  std::optional<WindowState> old =
+      ParseWindowState("quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen yes\n");
+  ASSERT_TRUE(old);
+  EXPECT_TRUE(old->fullscreen);
+  EXPECT_EQ(old->look, Look::Sharp);
 }
 
 TEST(WindowState, AnyOtherTextIsNotOneOfOurs) {
@@ -42,6 +51,10 @@ TEST(WindowState, AnyOtherTextIsNotOneOfOurs) {
            "quimbarone window 1\nsize 800 600\nplace 10 2147483647\nfullscreen no\n",
            "quimbarone window 1\nsize 800 600 \nplace 10 20\nfullscreen no\n",
            "quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen maybe\n",
+           "quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen no\nlook crt\n",
+           "quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen no\nlook whole",
+           "quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen no\nlook whole\nx\n",
+           "quimbarone window 1\nsize 800 600\nplace 10 20\nfullscreen nolook whole\n",
            std::string("quimbarone window 1\nsize 800\0 600\nplace 10 20\nfullscreen no\n", 61),
        }) {
     EXPECT_FALSE(ParseWindowState(text)) << text;
