@@ -42,7 +42,7 @@ constexpr HostActionRow Rows[] = {
     {HostAction::Escape, EscKeys, Pointer::None, PadButton::B, EscKeys, true,
      "end the demo through its contact screen; during the picture's fade to a negative, the fold "
      "wipes and the finale, which take no Esc, Esc again within 3 s quits",
-     "", "is Esc", "end (twice: quit)"},
+     "", "is Esc", "end or quit"},
     {HostAction::FullScreen, DesktopFullScreenKeys, Pointer::DoubleClick, PadButton::Back,
      BrowserFullScreenKeys, false, "switch full screen", "", "switches full screen", "full screen"},
     {HostAction::Pause, PauseKeys, Pointer::RightClick, PadButton::Start, PauseKeys, false,

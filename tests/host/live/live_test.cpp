@@ -1232,8 +1232,17 @@ TEST(LiveQuit, InTheWipesOneEscAsksAndTwoEndTheRun) {
       {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
       [&] {
         AwaitWindow(desktop);
-        // About tick 2350, early in the wipes (2286 to 2910).
-        Wait(milliseconds(33500));
+        // Early in the wipes (2286 to 2910), where a shot before them says the run is.
+        Wait(milliseconds(31000));
+        desktop.Tool({"xdotool", "key", "F12"});
+        std::vector<std::string> shots;
+        for (int i = 0; i < 250 && shots.empty(); ++i) {
+          Wait(milliseconds(20));
+          shots = Shots(home.path / "Quimbarone");
+        }
+        std::int64_t then = shots.empty() ? 0 : TickOf(shots[0]);
+        // At least until the shot's note has gone by the next picture.
+        Wait(std::max(milliseconds(1000), milliseconds((2330 - then) * 1000 / 70)));
         before = PictureOf(desktop, home.path);
         desktop.Tool({"xdotool", "key", "Escape"});
         auto first = std::chrono::steady_clock::now();
@@ -1241,14 +1250,14 @@ TEST(LiveQuit, InTheWipesOneEscAsksAndTwoEndTheRun) {
         asked = PictureOf(desktop, home.path);
         desktop.Tool({"xdotool", "key", "F12"});
         std::this_thread::sleep_until(first + milliseconds(4000));
-        // The sign has gone, and the note of the shot too: this Esc is a first one again.
+        // The sign has gone, and the shot's note too: this Esc is a first one again.
         desktop.Tool({"xdotool", "key", "Escape"});
         Wait(milliseconds(1200));
         goneAgain = PictureOf(desktop, home.path);
         desktop.Tool({"xdotool", "key", "Escape"});
         auto second = std::chrono::steady_clock::now();
-        std::vector<std::string> shots = Shots(home.path / "Quimbarone");
-        if (shots.size() == 1) tick = TickOf(shots[0]);
+        shots = Shots(home.path / "Quimbarone");
+        if (shots.size() == 2) tick = TickOf(shots[1]);
         for (int i = 0; i < 250 && !ended; ++i) {
           if (desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"}).empty()) {
             ended =
