@@ -3,7 +3,7 @@
 namespace {
 
 // The same names on both hosts, but for Enter.
-constexpr std::array<Chord, 1> EscKeys{{{"Escape", 0, 0, "Esc"}}};
+constexpr std::array<Chord, 1> EscKeys{{{"Escape", 0, 0, "Esc", true}}};
 constexpr std::array<Chord, 3> DesktopFullScreenKeys{{
     {"F11", 0, ControlHeld, "F11", true},
     {"Return", AltHeld, 0, "Alt+Enter", true},
@@ -42,9 +42,9 @@ bool Matches(const Chord& chord, std::string_view key, std::uint8_t held) {
 
 constexpr HostActionRow Rows[] = {
     {HostAction::Escape, EscKeys, Pointer::None, PadButton::B, EscKeys, true,
-     "end the demo through its contact screen (not during the picture's fade to a negative, the "
-     "fold wipes and the finale)",
-     "", "is Esc", "Esc"},
+     "end the demo through its contact screen; during the picture's fade to a negative, the fold "
+     "wipes and the finale, which take no Esc, Esc again within 3 s quits",
+     "", "is Esc", "end or quit"},
     {HostAction::FullScreen, DesktopFullScreenKeys, Pointer::DoubleClick, PadButton::Back,
      BrowserFullScreenKeys, false, "switch full screen", "", "switches full screen", "full screen"},
     {HostAction::Pause, PauseKeys, Pointer::RightClick, PadButton::Start, PauseKeys, false,

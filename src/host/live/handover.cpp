@@ -78,6 +78,7 @@ void Handover::HandTick(std::int64_t tick, const HeldFrame* frame,
       }
       frames_[(oldest_ + waiting_) % FrameQueue] = *frame;
       ++waiting_;
+      latchedText_ = frame->textMode;
     }
     latchedTick_ = tick;
     if (seed) latchedSeed_ = *seed;
@@ -149,6 +150,8 @@ bool Handover::Serve(HeldFrame& taken, ForWindow& asked,
   if (due && due->generation != taken.generation) taken = *due;
   asked.shownTick = std::min(latchedTick_, TickAt(shown));
   asked.latchedSeed = latchedSeed_;
+  asked.latchedTick = latchedTick_;
+  asked.latchedText = latchedText_;
   asked.nextFrameIn = {};
   if (waiting_ > 0 && !clock_.Stopped()) {
     // The clock runs at about the host's pace; a wait that proves a little short looks again.
@@ -156,6 +159,12 @@ bool Handover::Serve(HeldFrame& taken, ForWindow& asked,
         std::max<std::int64_t>(TickNanoseconds(frames_[oldest_].tick) - shown, 1));
   }
   return true;
+}
+
+std::int64_t Handover::TickAfter(std::chrono::steady_clock::time_point now,
+                                 std::chrono::nanoseconds after) {
+  std::lock_guard hold(lock_);
+  return TickAt(clock_.Nanoseconds(now) + after.count());
 }
 
 void Handover::Answer(const std::string& failure) {

@@ -36,6 +36,9 @@ class Handover {
     // screenshot's name carries.
     std::int64_t shownTick = 0;
     std::uint64_t latchedSeed = 0;
+    // The newest tick latched, and whether the newest frame by then is the text screen.
+    std::int64_t latchedTick = 0;
+    bool latchedText = false;
     // How long until the next frame waiting is due; zero when none waits or the clock stands.
     std::chrono::nanoseconds nextFrameIn{};
   };
@@ -84,6 +87,8 @@ class Handover {
   // holds an older one; false once the program has ended.
   bool Serve(HeldFrame& taken, ForWindow& asked, std::chrono::steady_clock::time_point now);
   void Answer(const std::string& failure);
+  // The tick that the display clock reaches after from now on, as the program latches it.
+  std::int64_t TickAfter(std::chrono::steady_clock::time_point now, std::chrono::nanoseconds after);
   // Called once the wake's event has been taken, so that the next wake sends one again.
   void Woken() { wakePending_ = false; }
 
@@ -108,6 +113,7 @@ class Handover {
   std::chrono::nanoseconds delay_{};
   std::int64_t latchedTick_ = 0;
   std::uint64_t latchedSeed_ = 0;
+  bool latchedText_ = false;
   HostEvents events_;
   int togglesAsked_ = 0;
   Ask ask_ = Ask::None;

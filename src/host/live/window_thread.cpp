@@ -14,6 +14,7 @@
 #include "host/live/handover.h"
 #include "host/live/host_window.h"
 #include "host/live/key_map.h"
+#include "host/live/quit_watch.h"
 #include "host/live/screenshot.h"
 #include "host/live/signs.h"
 #include "host/live/window_image.h"
@@ -155,7 +156,14 @@ class WindowThread {
       if (codes != std::vector<std::uint8_t>{KeyCode::Escape}) return;
       Hold(false);
     }
+    bool escape = codes == std::vector<std::uint8_t>{KeyCode::Escape};
     handover_.PushKey(std::move(codes));
+    if (escape) {
+      auto now = Clock::now();
+      if (quit_.Escape(now, handover_.TickAfter(now, QuitWatch::TakenWithin))) {
+        handover_.AskClose();
+      }
+    }
   }
 
   // The Pause key: the program's thread stops its clock and the music at its next look.
@@ -208,6 +216,7 @@ class WindowThread {
     if (now < keysHintUntil_) signs.push_back({HostKeysHint()});
     if (now < shotNoteUntil_) signs.push_back({shotNote_});
     if (now < lookNoteUntil_) signs.push_back({lookNote_});
+    if (quit_.SignUp(now)) signs.push_back({{"Esc again to quit"}});
     return signs;
   }
 
@@ -215,7 +224,8 @@ class WindowThread {
   std::chrono::milliseconds SignChangeWait() const {
     auto now = Clock::now();
     std::chrono::milliseconds wait{};
-    for (Clock::time_point until : {shotNoteUntil_, keysHintUntil_, lookNoteUntil_}) {
+    for (Clock::time_point until :
+         {shotNoteUntil_, keysHintUntil_, lookNoteUntil_, quit_.SignUntil(now).value_or(now)}) {
       if (until <= now) continue;
       auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
       if (wait.count() == 0 || left < wait) wait = left;
@@ -226,6 +236,7 @@ class WindowThread {
   // Answers what the program asked and shows its newest frame; false once it has ended.
   bool Serve() {
     if (!handover_.Serve(taken_, asked_, Clock::now())) return false;
+    if (quit_.Latched(asked_.latchedTick, asked_.latchedText)) handover_.AskClose();
     for (int i = 0; i < asked_.togglesAsked; ++i) window_.ToggleWanted();
     if (shotWanted_ != Shot::None) SaveShot();
     if (asked_.ask == Handover::Ask::Open) {
@@ -286,6 +297,7 @@ class WindowThread {
   Clock::time_point lookNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
+  QuitWatch quit_;
   // What the program asked and handed at the last serving; the tick shown and the seed name a
   // screenshot.
   Handover::ForWindow asked_;

@@ -18,6 +18,8 @@
 #include "host/live/live_bench.h"
 #include "host/live/window_state.h"
 #include "image/png.h"
+#include "machine/clock.h"
+#include "machine/exit.h"
 #include "machine/keyboard.h"
 #include "machine/text_render.h"
 #include "support/subprocess.h"
@@ -36,8 +38,8 @@ SDL_Joystick* PlugInPad() {
   return device < 0 ? nullptr : SDL_JoystickOpen(device);
 }
 
-TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCounts) {
-  TempDirectory home;
+// The live machine on SDL's offscreen window, with its files in home.
+void StartOffscreen(const TempDirectory& home) {
   setenv("HOME", home.path.c_str(), 1);
   setenv("XDG_STATE_HOME", (home.path / "state").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home.path / "config").c_str(), 1);
@@ -45,6 +47,11 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // The offscreen window never has the keyboard's focus, without which SDL drops pad events.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCounts) {
+  TempDirectory home;
+  StartOffscreen(home);
   ASSERT_EQ(ProbeDisplay(), "");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
   SDL_Joystick* before = PlugInPad();
@@ -153,6 +160,70 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
   EXPECT_EQ(shots[0].filename(), "quimbarone-seed7-tick000005.png");
   std::vector<std::uint8_t> png = EncodeIndexedPng(pixels.data(), palette);
   EXPECT_EQ(ReadText(shots[0]), std::string(png.begin(), png.end()));
+}
+
+// B twice a second apart, as Esc: where the display stays in graphics the second ends the run
+// as closing the window does, and where the first took the display to the text screen it does
+// not, and the demo reads both.
+TEST(LiveGamepad, BTwiceEndsTheRunOnlyWhereTheDisplayStaysInGraphics) {
+  TempDirectory home;
+  StartOffscreen(home);
+  ASSERT_EQ(ProbeDisplay(), "");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_Joystick* pad = PlugInPad();
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  std::array<std::uint8_t, ScreenBytes> pixels{};
+  Palette palette = DefaultPalette();
+  TextScreen text{};
+  for (bool takesEsc : {false, true}) {
+    std::vector<std::uint8_t> keys;
+    bool playedOn = false;
+    LiveOptions options;
+    options.seed = 7;
+    int status = RunLiveBench(options, {}, [&](Backend& backend, LiveBenchRequests& requests) {
+      backend.Seed();
+      if (!backend.OpenWindow().empty()) return 1;
+      // Each tick latched as the clock reaches it, for 4 s: B down for 0.3 s from 0.2 s and from
+      // 1.5 s, long enough for the window's thread to see it.
+      auto start = std::chrono::steady_clock::now();
+      bool textMode = false;
+      const std::array<std::pair<int, Uint8>, 4> presses{
+          {{200, SDL_PRESSED}, {500, SDL_RELEASED}, {1500, SDL_PRESSED}, {1800, SDL_RELEASED}}};
+      std::size_t pressed = 0;
+      for (std::int64_t tick = 1; tick < 4 * 70; ++tick) {
+        backend.SleepUntil(TickNanoseconds(tick));
+        backend.Latch({tick, textMode, pixels.data(), &palette, &text});
+        // A close ends the run here, as it unwinds to the program's exit path.
+        try {
+          backend.Pump();
+        } catch (const ProgramExit& stop) {
+          backend.CloseWindow();
+          return stop.status;
+        }
+        while (KeyWaiting()) {
+          keys.push_back(ReadKey());
+          if (takesEsc) textMode = true;
+        }
+        auto since = std::chrono::steady_clock::now() - start;
+        if (pressed < presses.size() && since > std::chrono::milliseconds(presses[pressed].first)) {
+          SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, presses[pressed++].second);
+        }
+      }
+      playedOn = true;
+      // Closed, so that no contact screen rests for a key.
+      requests.AskClose();
+      backend.CloseWindow();
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(playedOn, takesEsc) << (takesEsc ? "ended though the demo took the Esc"
+                                               : "played on after the second B");
+    // The close ends the run before the demo could read the second.
+    std::vector<std::uint8_t> read(takesEsc ? 2 : 1, 27);
+    EXPECT_EQ(keys, read) << "taken: " << takesEsc;
+  }
+  SDL_JoystickClose(pad);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
 }  // namespace

@@ -1320,4 +1320,99 @@ TEST(LiveWindow, AWindowOnAnotherWorkspaceHoldsAndSaysSoInItsTitle) {
   EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when back";
 }
 
+// Not a first start, so that the keys' sign is not up.
+void MarkKeysShown(const std::filesystem::path& home) {
+  std::filesystem::create_directories(home / "state" / "quimbarone");
+  std::ofstream(home / "state" / "quimbarone" / "keys-shown") << "";
+}
+
+const Sign EscAgainToQuit{{"Esc again to quit"}};
+
+// In the fold wipes, which read no keys, one Esc asks "Esc again to quit" on the screen, a lone
+// Esc after that sign has gone asks again, and two Escs then end the run as closing the window
+// does: status 0, and no contact block.
+TEST(LiveQuit, InTheWipesOneEscAsksAndTwoEndTheRun) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  MarkKeysShown(home.path);
+  WindowPicture before, asked, goneAgain;
+  std::int64_t tick = 0;
+  std::optional<double> ended;
+  DemoRun run = StartDemo(
+      {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        AwaitWindow(desktop);
+        // Early in the wipes (2286 to 2910), where a shot before them says the run is.
+        Wait(milliseconds(31000));
+        desktop.Tool({"xdotool", "key", "F12"});
+        std::vector<std::string> shots;
+        for (int i = 0; i < 250 && shots.empty(); ++i) {
+          Wait(milliseconds(20));
+          shots = Shots(home.path / "Quimbarone");
+        }
+        std::int64_t then = shots.empty() ? 0 : TickOf(shots[0]);
+        // At least until the shot's note has gone by the next picture.
+        Wait(std::max(milliseconds(1000), milliseconds((2330 - then) * 1000 / 70)));
+        before = PictureOf(desktop, home.path);
+        desktop.Tool({"xdotool", "key", "Escape"});
+        auto first = std::chrono::steady_clock::now();
+        Wait(milliseconds(1200));
+        asked = PictureOf(desktop, home.path);
+        desktop.Tool({"xdotool", "key", "F12"});
+        std::this_thread::sleep_until(first + milliseconds(4000));
+        // The sign has gone, and the shot's note too: this Esc is a first one again.
+        desktop.Tool({"xdotool", "key", "Escape"});
+        Wait(milliseconds(1200));
+        goneAgain = PictureOf(desktop, home.path);
+        desktop.Tool({"xdotool", "key", "Escape"});
+        auto second = std::chrono::steady_clock::now();
+        shots = Shots(home.path / "Quimbarone");
+        if (shots.size() == 2) tick = TickOf(shots[1]);
+        for (int i = 0; i < 250 && !ended; ++i) {
+          if (desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"}).empty()) {
+            ended =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count();
+          }
+          Wait(milliseconds(20));
+        }
+      },
+      true);
+  EXPECT_GT(tick - 84, 2286) << "the first Esc came before the wipes";
+  EXPECT_LT(tick + 6 * 70, 2910) << "the last Esc came after the wipes";
+  EXPECT_FALSE(ShowsSigns(before, {EscAgainToQuit}));
+  EXPECT_TRUE(ShowsSigns(asked, {EscAgainToQuit})) << "the sign a second after the first Esc";
+  EXPECT_EQ(FramedBoxes(asked).size(), 1u);
+  EXPECT_TRUE(ShowsSigns(goneAgain, {EscAgainToQuit})) << "a lone Esc later asks again";
+  ASSERT_TRUE(ended.has_value()) << "the second Esc did not close the window";
+  EXPECT_LT(*ended, 3.0);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "") << "closed, not ended through the contact block";
+}
+
+// An Esc that the title takes shows no sign: the demo ends through its contact block as ever.
+TEST(LiveQuit, AnEscTheTitleTakesShowsNoSign) {
+  VirtualDesktop desktop(1920, 1080, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  MarkKeysShown(home.path);
+  WindowPicture after;
+  DemoRun run = StartDemo(
+      {"--seed", "3", "s"}, OnDesktop(desktop, home.path),
+      [&] {
+        AwaitWindow(desktop);
+        Wait(milliseconds(1000));
+        desktop.Tool({"xdotool", "key", "Escape"});
+        Wait(milliseconds(1200));
+        after = PictureOf(desktop, home.path);
+        PressOnTheContactScreen(desktop);
+      },
+      true);
+  ASSERT_FALSE(after.rgb.empty());
+  EXPECT_TRUE(FramedBoxes(after).empty()) << "a sign over the contact screen";
+  EXPECT_TRUE(LookAt(after, 0, 0, 720, 80).lit) << "the contact block";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+}
+
 }  // namespace
