@@ -134,6 +134,24 @@ std::vector<std::string> HostKeysHint() {
   for (const auto& [inputs, word] : entries) {
     lines.push_back(inputs + std::string(column - inputs.size(), ' ') + std::string(word));
   }
-  lines.push_back("Gamepad: " + ButtonLabels(true));
+  // The gamepad's buttons after them, wrapped at a button within the text screen's width less
+  // the box's edge, so that the smallest window shows them all.
+  constexpr std::size_t Widest = 64;
+  const std::string indent = "Gamepad: ";
+  std::string line = indent;
+  std::string buttons = ButtonLabels(true);
+  for (std::size_t at = 0; at < buttons.size();) {
+    std::size_t end = buttons.find(", ", at);
+    std::string button = buttons.substr(at, end == std::string::npos ? end : end + 1 - at);
+    if (line.size() > indent.size() && line.size() + button.size() > Widest) {
+      while (line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.assign(indent.size(), ' ');
+    }
+    line += button + " ";
+    at = end == std::string::npos ? buttons.size() : end + 2;
+  }
+  line.pop_back();
+  lines.push_back(line);
   return lines;
 }
