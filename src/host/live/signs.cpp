@@ -120,9 +120,17 @@ const std::vector<SignImage>& SignCache::For(const std::vector<Sign>& signs, Box
 
 std::vector<std::string> HostKeysHint() {
   // The keys that the sign names and the mouse's use, in a column before the action's word.
+  // A mouse use alone (the wheel, a middle-click) goes on one line of its own after them, as the
+  // gamepad's buttons do, so that the sign stays short.
   std::vector<std::pair<std::string, std::string_view>> entries;
+  std::string mouse;
   for (const HostActionRow& row : HostActionTable) {
     std::string inputs = KeyLabels(row.desktopKeys, true);
+    if (inputs.empty() && row.pointer != Pointer::None) {
+      mouse += (mouse.empty() ? "Mouse: " : ", ") + std::string(PointerLabel(row.pointer)) + " " +
+               std::string(row.sign);
+      continue;
+    }
     if (row.pointer != Pointer::None) {
       inputs += (inputs.empty() ? "" : " or ") + std::string(PointerLabel(row.pointer));
     }
@@ -134,6 +142,7 @@ std::vector<std::string> HostKeysHint() {
   for (const auto& [inputs, word] : entries) {
     lines.push_back(inputs + std::string(column - inputs.size(), ' ') + std::string(word));
   }
+  if (!mouse.empty()) lines.push_back(mouse);
   // The gamepad's buttons after them, wrapped at a button within the text screen's width less
   // the box's edge, so that the smallest window shows them all.
   constexpr std::size_t Widest = 64;
