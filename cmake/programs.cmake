@@ -9,8 +9,9 @@ add_library(quimbarone_host_live STATIC
   src/host/live/display_probe.cpp src/host/live/first_start.cpp src/host/live/handover.cpp
   src/host/live/host_files.cpp src/host/live/host_window.cpp src/host/live/key_map.cpp
   src/host/live/live_backend.cpp src/host/live/presentation.cpp src/host/live/quit_watch.cpp
-  src/host/live/scaler.cpp   src/host/live/screenshot.cpp src/host/live/signs.cpp src/host/live/sound_lock.cpp
-  src/host/live/sound_output.cpp src/host/live/window_image.cpp src/host/live/window_show.cpp
+  src/host/live/scaler.cpp src/host/live/screenshot.cpp src/host/live/signs.cpp
+  src/host/live/sound_gain.cpp src/host/live/sound_lock.cpp src/host/live/sound_output.cpp
+  src/host/live/volume_state.cpp src/host/live/window_image.cpp src/host/live/window_show.cpp
   src/host/live/window_size.cpp src/host/live/window_state.cpp src/host/live/window_thread.cpp
   src/host/live/x_screen.cpp src/host/live/display_loss.cpp)
 # The window's CPU scaling loops are written to vectorise.

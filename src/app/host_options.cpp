@@ -28,8 +28,8 @@ constexpr const char* Options =
     "  --              the rest goes to the demo unchanged\n";
 
 constexpr const char* Closing =
-    "The window's size, full-screen state and look are remembered for the next\n"
-    "start.\n"
+    "The window's size, full-screen state and look and the volume are remembered\n"
+    "for the next start.\n"
     "With music the demo writes the tune to a temporary file \"$$$\" in the\n"
     "current directory and deletes it again at once.\n";
 

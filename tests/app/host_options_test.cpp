@@ -82,15 +82,17 @@ TEST(HostOptions, UnknownOptionsAndBadSizesAreUsageErrors) {
   }
 }
 
-// The usage fits 80 columns, and each row of the host actions with keys has a line that names
-// them and begins its words.
+// The usage fits 80 columns, and each row of the host actions has a line that names its keys,
+// or its mouse use where it has none, and begins its words.
 TEST(HostOptions, UsageListsEveryHostActionWithin80Columns) {
   std::string usage = HostUsage();
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   std::string keys = usage.substr(usage.find("\nKeys:\n"));
   for (const HostActionRow& row : HostActionTable) {
-    std::string names = "\n  " + KeyLabels(row.desktopKeys) + "  ";
+    std::string labels = KeyLabels(row.desktopKeys);
+    if (labels.empty()) labels = PointerLabel(row.pointer);
+    std::string names = "\n  " + labels + "  ";
     std::size_t at = keys.find(names);
     ASSERT_NE(at, std::string::npos) << names;
     std::size_t words = keys.find_first_not_of(' ', at + names.size());

@@ -26,7 +26,9 @@ constexpr std::array<Chord, 2> AsSeenKeys{{
 constexpr std::array<Chord, 1> LookKeys{{{"F11", ControlHeld, 0, "Ctrl+F11"}}};
 
 // As the documents list them.
-constexpr std::array PadButtons{PadButton::Start, PadButton::B, PadButton::Back, PadButton::Y};
+constexpr std::array PadButtons{PadButton::Start,         PadButton::B,
+                                PadButton::Back,          PadButton::Y,
+                                PadButton::RightShoulder, PadButton::LeftShoulder};
 
 const HostActionRow* RowWithButton(PadButton button) {
   if (button == PadButton::None) return nullptr;
@@ -67,6 +69,37 @@ constexpr HostActionRow Rows[] = {
      "",
      "",
      "look"},
+    // The listener's volume, heard at the output only: the mix and a capture never change.
+    {HostAction::VolumeUp,
+     {},
+     Pointer::WheelUp,
+     PadButton::RightShoulder,
+     {},
+     false,
+     "turn the volume up a tenth, to the music as mixed",
+     "",
+     "turns the volume up",
+     "volume up"},
+    {HostAction::VolumeDown,
+     {},
+     Pointer::WheelDown,
+     PadButton::LeftShoulder,
+     {},
+     false,
+     "turn the volume down a tenth, to silence; it is remembered for the next start",
+     "",
+     "turns it down",
+     "volume down"},
+    {HostAction::Mute,
+     {},
+     Pointer::MiddleClick,
+     PadButton::None,
+     {},
+     false,
+     "mute the music, and unmute it",
+     "",
+     "",
+     "mute"},
 };
 
 }  // namespace
@@ -99,6 +132,9 @@ std::string_view PointerLabel(Pointer pointer) {
   switch (pointer) {
     case Pointer::DoubleClick: return "double-click";
     case Pointer::RightClick: return "right-click";
+    case Pointer::WheelUp: return "wheel up";
+    case Pointer::WheelDown: return "wheel down";
+    case Pointer::MiddleClick: return "middle-click";
     case Pointer::None: break;
   }
   return "";
@@ -110,6 +146,8 @@ std::string_view PadButtonLabel(PadButton button) {
     case PadButton::B: return "B";
     case PadButton::Back: return "Back";
     case PadButton::Y: return "Y";
+    case PadButton::RightShoulder: return "RB";
+    case PadButton::LeftShoulder: return "LB";
     case PadButton::None: break;
   }
   return "";

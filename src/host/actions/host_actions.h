@@ -11,7 +11,18 @@
 // row of the demo's own Esc hands its inputs on. A row needs no key: an action may have only a
 // mouse use or a button.
 
-enum class HostAction { None, Escape, FullScreen, Pause, Screenshot, ScreenshotAsSeen, Look };
+enum class HostAction {
+  None,
+  Escape,
+  FullScreen,
+  Pause,
+  Screenshot,
+  ScreenshotAsSeen,
+  Look,
+  VolumeUp,
+  VolumeDown,
+  Mute
+};
 
 // The modifiers a key is pressed with, as bits.
 constexpr std::uint8_t ShiftHeld = 1, ControlHeld = 2, AltHeld = 4;
@@ -27,12 +38,12 @@ struct Chord {
 };
 
 // The mouse's uses, as media players have them; the old PC had no mouse for the demo to read.
-enum class Pointer { None, DoubleClick, RightClick };
+enum class Pointer { None, DoubleClick, RightClick, WheelUp, WheelDown, MiddleClick };
 std::string_view PointerLabel(Pointer pointer);
 
 // The gamepad's buttons by SDL's game-controller names (B is the east one), in the order in which
 // the documents list them.
-enum class PadButton { None, Start, B, Back, Y };
+enum class PadButton { None, Start, B, Back, Y, RightShoulder, LeftShoulder };
 std::string_view PadButtonLabel(PadButton button);
 
 struct HostActionRow {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/live/paused_clock.h"
+#include "host/live/sound_gain.h"
 #include "machine/held_frame.h"
 
 // What the live machine's two threads hand each other, under one lock: the program's thread (the
@@ -92,6 +93,9 @@ class Handover {
   // Called once the wake's event has been taken, so that the next wake sends one again.
   void Woken() { wakePending_ = false; }
 
+  // The listener's volume: the window's thread sets it, the sound device's thread plays at it.
+  OutputGain& Gain() { return gain_; }
+
  private:
   // Wakes the window's thread from its wait for events.
   void Wake();
@@ -100,6 +104,7 @@ class Handover {
   std::atomic<bool> wakePending_ = false;
   // Whether keys, a close request or a change of the hold wait for the program.
   std::atomic<bool> eventsWaiting_ = false;
+  OutputGain gain_{UnityGain};
 
   std::mutex lock_;
   std::condition_variable answered_;

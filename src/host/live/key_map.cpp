@@ -105,15 +105,24 @@ HostAction ButtonUseOf(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_BACK: return HostActionOfButton(PadButton::Back);
     case SDL_CONTROLLER_BUTTON_Y: return HostActionOfButton(PadButton::Y);
     case SDL_CONTROLLER_BUTTON_B: return HostActionOfButton(PadButton::B);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return HostActionOfButton(PadButton::RightShoulder);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return HostActionOfButton(PadButton::LeftShoulder);
     default: return HostAction::None;
   }
 }
 
 HostAction ClickUseOf(Uint8 button, Uint8 clicks) {
   if (button == SDL_BUTTON_RIGHT) return HostActionOfPointer(Pointer::RightClick);
+  if (button == SDL_BUTTON_MIDDLE) return HostActionOfPointer(Pointer::MiddleClick);
   // A quick click after a double-click counts on: every second one is a double-click.
   if (button == SDL_BUTTON_LEFT && clicks % 2 == 0) {
     return HostActionOfPointer(Pointer::DoubleClick);
   }
+  return HostAction::None;
+}
+
+HostAction WheelUseOf(Sint32 y) {
+  if (y > 0) return HostActionOfPointer(Pointer::WheelUp);
+  if (y < 0) return HostActionOfPointer(Pointer::WheelDown);
   return HostAction::None;
 }

@@ -16,3 +16,5 @@ std::vector<std::uint8_t> KeyCodes(SDL_Keycode key, Uint16 modifiers);
 HostAction HostKeyOf(SDL_Keycode key, Uint16 modifiers);
 HostAction ButtonUseOf(Uint8 button);
 HostAction ClickUseOf(Uint8 button, Uint8 clicks);
+// A turn of the wheel, by SDL's sign of y (a natural-scrolling desktop has flipped it already).
+HostAction WheelUseOf(Sint32 y);

@@ -226,7 +226,7 @@ class LiveBackend : public Backend {
   }
 
   void FindSoundOutput() override {
-    sound_ = FindSoundDevice();
+    sound_ = FindSoundDevice(handover_.Gain());
     if (sound_) return;
     sound_ = std::make_unique<SilentOutput>();
     if (toldNoSound_) return;

@@ -120,9 +120,17 @@ const std::vector<SignImage>& SignCache::For(const std::vector<Sign>& signs, Box
 
 std::vector<std::string> HostKeysHint() {
   // The keys that the sign names and the mouse's use, in a column before the action's word.
+  // A mouse use alone (the wheel, a middle-click) goes on one line of its own after them, as the
+  // gamepad's buttons do, so that the sign stays short.
   std::vector<std::pair<std::string, std::string_view>> entries;
+  std::string mouse;
   for (const HostActionRow& row : HostActionTable) {
     std::string inputs = KeyLabels(row.desktopKeys, true);
+    if (inputs.empty() && row.pointer != Pointer::None) {
+      mouse += (mouse.empty() ? "Mouse: " : ", ") + std::string(PointerLabel(row.pointer)) + " " +
+               std::string(row.sign);
+      continue;
+    }
     if (row.pointer != Pointer::None) {
       inputs += (inputs.empty() ? "" : " or ") + std::string(PointerLabel(row.pointer));
     }
@@ -134,6 +142,25 @@ std::vector<std::string> HostKeysHint() {
   for (const auto& [inputs, word] : entries) {
     lines.push_back(inputs + std::string(column - inputs.size(), ' ') + std::string(word));
   }
-  lines.push_back("Gamepad: " + ButtonLabels(true));
+  if (!mouse.empty()) lines.push_back(mouse);
+  // The gamepad's buttons after them, wrapped at a button within the text screen's width less
+  // the box's edge, so that the smallest window shows them all.
+  constexpr std::size_t Widest = 64;
+  const std::string indent = "Gamepad: ";
+  std::string line = indent;
+  std::string buttons = ButtonLabels(true);
+  for (std::size_t at = 0; at < buttons.size();) {
+    std::size_t end = buttons.find(", ", at);
+    std::string button = buttons.substr(at, end == std::string::npos ? end : end + 1 - at);
+    if (line.size() > indent.size() && line.size() + button.size() > Widest) {
+      while (line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+      line.assign(indent.size(), ' ');
+    }
+    line += button + " ";
+    at = end == std::string::npos ? buttons.size() : end + 2;
+  }
+  line.pop_back();
+  lines.push_back(line);
   return lines;
 }

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,7 +60,8 @@ constexpr std::chrono::milliseconds ServerLatency{8};
 // An SDL audio device of the driver found.
 class DeviceOutput final : public SoundOutput {
  public:
-  explicit DeviceOutput(std::string driver) : driver_(std::move(driver)) {}
+  DeviceOutput(std::string driver, const OutputGain& gain)
+      : driver_(std::move(driver)), gain_(gain) {}
   ~DeviceOutput() override { Close(); }
   DeviceOutput(const DeviceOutput&) = delete;
   DeviceOutput& operator=(const DeviceOutput&) = delete;
@@ -90,6 +92,7 @@ class DeviceOutput final : public SoundOutput {
     pullsWritten_ = 0;
     pullsRead_ = 0;
     playing_ = false;
+    playedGain_ = gain_.load(std::memory_order_relaxed);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
       SDL_AudioQuit();
@@ -150,7 +153,13 @@ class DeviceOutput final : public SoundOutput {
                   std::memory_order_relaxed);
     slot.before.store(before, std::memory_order_relaxed);
     self->pullsWritten_.store(n + 1, std::memory_order_release);
-    self->source_({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
+    std::span<std::int16_t> samples{reinterpret_cast<std::int16_t*>(stream),
+                                    static_cast<std::size_t>(length) / 2};
+    self->source_(samples);
+    // The listener's volume, after the mix; a change ramps over this pull.
+    std::uint32_t gain = self->gain_.load(std::memory_order_relaxed);
+    ApplyGain(samples, self->playedGain_, gain);
+    self->playedGain_ = gain;
     self->samplesPulled_.store(before + length / 2, std::memory_order_relaxed);
   }
 
@@ -163,6 +172,9 @@ class DeviceOutput final : public SoundOutput {
   };
 
   std::string driver_;
+  const OutputGain& gain_;
+  // The gain at the end of the last pull, on the device's thread.
+  std::uint32_t playedGain_ = UnityGain;
   SDL_AudioDeviceID device_ = 0;
   SoundSource source_;
   int rate_ = 0;
@@ -177,10 +189,10 @@ class DeviceOutput final : public SoundOutput {
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> FindSoundDevice() {
+std::unique_ptr<SoundOutput> FindSoundDevice(const OutputGain& gain) {
   QuietSoundLibrary();
   QuietStderr quiet;
   std::string driver = FindOutput();
   if (driver.empty()) return nullptr;
-  return std::make_unique<DeviceOutput>(std::move(driver));
+  return std::make_unique<DeviceOutput>(std::move(driver), gain);
 }

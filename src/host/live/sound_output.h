@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/live/sound_gain.h"
 #include "machine/backend.h"
 
 // The live machine's sound output, opened and closed on the program's thread. SDL's device
@@ -53,5 +54,6 @@ class SilentOutput final : public SoundOutput {
 };
 
 // The first output whose device opens, found quietly (the sound libraries tell stderr about
-// missing hardware); null when there is none.
-std::unique_ptr<SoundOutput> FindSoundDevice();
+// missing hardware); null when there is none. It plays the mix at gain, which may change while
+// it plays.
+std::unique_ptr<SoundOutput> FindSoundDevice(const OutputGain& gain);

@@ -17,6 +17,8 @@
 #include "host/live/quit_watch.h"
 #include "host/live/screenshot.h"
 #include "host/live/signs.h"
+#include "host/live/sound_gain.h"
+#include "host/live/volume_state.h"
 #include "host/live/window_image.h"
 #include "machine/scan_codes.h"
 
@@ -24,8 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the signs of a saved screenshot, of a look and of the host keys stay.
+// How long the signs of a saved screenshot, of a look, of the volume and of the host keys stay.
 constexpr std::chrono::seconds ShotNoteTime{2};
+constexpr std::chrono::seconds VolumeNoteTime{2};
 constexpr std::chrono::seconds KeysHintTime{4};
 
 struct ControllerCloser {
@@ -71,10 +74,20 @@ class Gamepads {
 class WindowThread {
  public:
   WindowThread(const LiveOptions& options, const LiveBench& bench, Handover& handover)
-      : window_(options, bench), handover_(handover) {}
+      : window_(options, bench), handover_(handover) {
+    volume_ = LoadVolume(volumePath_).value_or(VolumeSteps);
+    savedVolume_ = volume_;
+    HandOverGain();
+  }
 
-  // Until the program has ended.
+  // Until the program has ended; the volume is kept for the next start.
   void Run() {
+    ServeUntilEnd();
+    if (volume_ != savedVolume_) SaveVolume(volumePath_, volume_);
+  }
+
+ private:
+  void ServeUntilEnd() {
     for (;;) {
       std::chrono::milliseconds wait = window_.SwitchIfDue();
       for (std::chrono::milliseconds next :
@@ -92,12 +105,16 @@ class WindowThread {
     }
   }
 
- private:
   void Take(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT: handover_.AskClose(); break;
       case SDL_KEYDOWN: Key(event.key); break;
       case SDL_MOUSEBUTTONDOWN: Click(event.button); break;
+      case SDL_MOUSEWHEEL:
+        // SDL gives a naturally scrolling desktop's turns the other way round: turned back.
+        Do(WheelUseOf(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                      : event.wheel.y));
+        break;
       case SDL_CONTROLLERDEVICEADDED: gamepads_.Added(event.cdevice.which); break;
       case SDL_CONTROLLERDEVICEREMOVED: gamepads_.Removed(event.cdevice.which); break;
       case SDL_CONTROLLERBUTTONDOWN: Button(event.cbutton.button); break;
@@ -143,6 +160,12 @@ class WindowThread {
       case HostAction::Screenshot: shotWanted_ = Shot::Exact; break;
       case HostAction::ScreenshotAsSeen: shotWanted_ = Shot::AsSeen; break;
       case HostAction::Look: SwitchLook(); break;
+      case HostAction::VolumeUp: StepVolume(1); break;
+      case HostAction::VolumeDown: StepVolume(-1); break;
+      case HostAction::Mute:
+        muted_ = !muted_;
+        HandOverGain();
+        break;
       // Any other click or button: the program's rest on the contact screen ends, as on a key.
       case HostAction::None: handover_.Press(); break;
     }
@@ -185,6 +208,18 @@ class WindowThread {
     handover_.SetPaused(paused_ || unseen_);
   }
 
+  // A step of the wheel or a shoulder button; it unmutes, so that the step is heard.
+  void StepVolume(int step) {
+    volume_ = std::clamp(volume_ + step, 0, VolumeSteps);
+    muted_ = false;
+    volumeNoteUntil_ = Clock::now() + VolumeNoteTime;
+    HandOverGain();
+  }
+
+  void HandOverGain() {
+    handover_.Gain().store(GainOfVolume(volume_, muted_), std::memory_order_relaxed);
+  }
+
   // The tick that is shown, as the capture tool writes it for that run, or as it is seen; the
   // sign names the file and its folder.
   void SaveShot() {
@@ -209,7 +244,8 @@ class WindowThread {
     lookNoteUntil_ = Clock::now() + ShotNoteTime;
   }
 
-  // "Paused" while held, the first start's keys and a saved screenshot's note while they last.
+  // "Paused" while held and "Muted" while muted; the first start's keys, a saved screenshot's
+  // note, the look's, "Esc again to quit" and the volume after a step while they last.
   std::vector<Sign> Signs(Clock::time_point now) const {
     std::vector<Sign> signs;
     if (paused_) signs.push_back({{"Paused"}, SignPlace::Middle});
@@ -217,6 +253,11 @@ class WindowThread {
     if (now < shotNoteUntil_) signs.push_back({shotNote_});
     if (now < lookNoteUntil_) signs.push_back({lookNote_});
     if (quit_.SignUp(now)) signs.push_back({{"Esc again to quit"}});
+    if (muted_) {
+      signs.push_back({{"Muted"}});
+    } else if (now < volumeNoteUntil_) {
+      signs.push_back({{"Volume " + std::to_string(volume_ * 100 / VolumeSteps) + " %"}});
+    }
     return signs;
   }
 
@@ -224,8 +265,8 @@ class WindowThread {
   std::chrono::milliseconds SignChangeWait() const {
     auto now = Clock::now();
     std::chrono::milliseconds wait{};
-    for (Clock::time_point until :
-         {shotNoteUntil_, keysHintUntil_, lookNoteUntil_, quit_.SignUntil(now).value_or(now)}) {
+    for (Clock::time_point until : {shotNoteUntil_, keysHintUntil_, lookNoteUntil_,
+                                    volumeNoteUntil_, quit_.SignUntil(now).value_or(now)}) {
       if (until <= now) continue;
       auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now);
       if (wait.count() == 0 || left < wait) wait = left;
@@ -295,6 +336,12 @@ class WindowThread {
   Clock::time_point shotNoteUntil_{};
   std::vector<std::string> lookNote_;
   Clock::time_point lookNoteUntil_{};
+  // The volume in tenths, and the one the state folder has; mute is the run's alone.
+  std::filesystem::path volumePath_ = VolumePath();
+  int volume_ = VolumeSteps;
+  int savedVolume_ = VolumeSteps;
+  bool muted_ = false;
+  Clock::time_point volumeNoteUntil_{};
   bool keysHintDone_ = false;
   Clock::time_point keysHintUntil_{};
   QuitWatch quit_;

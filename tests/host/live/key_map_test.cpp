@@ -62,19 +62,42 @@ TEST(KeyMap, TheHostsKeysAreThoseTheOldKeyboardCallDropped) {
   }
 }
 
-// A right-click holds whatever its count, a left one switches full screen on every second quick
-// press, and no other click counts.
-TEST(KeyMap, Clicks) {
+// A right-click holds and a middle one mutes whatever their count, a left one switches full
+// screen on every second quick press, and no other click counts; the wheel steps the volume by
+// its direction, however far it turns.
+TEST(KeyMap, ClicksAndTheWheel) {
   const std::pair<std::pair<Uint8, Uint8>, HostAction> clicks[] = {
       {{SDL_BUTTON_RIGHT, 1}, HostAction::Pause}, {{SDL_BUTTON_RIGHT, 2}, HostAction::Pause},
       {{SDL_BUTTON_LEFT, 1}, HostAction::None},   {{SDL_BUTTON_LEFT, 2}, HostAction::FullScreen},
       {{SDL_BUTTON_LEFT, 3}, HostAction::None},   {{SDL_BUTTON_LEFT, 4}, HostAction::FullScreen},
-      {{SDL_BUTTON_MIDDLE, 2}, HostAction::None},
+      {{SDL_BUTTON_MIDDLE, 1}, HostAction::Mute}, {{SDL_BUTTON_MIDDLE, 2}, HostAction::Mute},
+      {{SDL_BUTTON_X1, 1}, HostAction::None},
   };
   for (const auto& [click, action] : clicks) {
     EXPECT_EQ(ClickUseOf(click.first, click.second), action)
         << int(click.first) << " x" << int(click.second);
   }
+  const std::pair<Sint32, HostAction> turns[] = {
+      {1, HostAction::VolumeUp},    {3, HostAction::VolumeUp},    {0, HostAction::None},
+      {-1, HostAction::VolumeDown}, {-4, HostAction::VolumeDown},
+  };
+  for (const auto& [y, action] : turns) EXPECT_EQ(WheelUseOf(y), action) << y;
+}
+
+// The shoulder buttons step the volume; the others that are not the host's reach nothing.
+TEST(KeyMap, GamepadButtons) {
+  const std::pair<Uint8, HostAction> buttons[] = {
+      {SDL_CONTROLLER_BUTTON_START, HostAction::Pause},
+      {SDL_CONTROLLER_BUTTON_B, HostAction::Escape},
+      {SDL_CONTROLLER_BUTTON_BACK, HostAction::FullScreen},
+      {SDL_CONTROLLER_BUTTON_Y, HostAction::Screenshot},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, HostAction::VolumeUp},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, HostAction::VolumeDown},
+      {SDL_CONTROLLER_BUTTON_A, HostAction::None},
+      {SDL_CONTROLLER_BUTTON_X, HostAction::None},
+  };
+  for (const auto& [button, action] : buttons)
+    EXPECT_EQ(ButtonUseOf(button), action) << int(button);
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "host/live/window_state.h"
 #include "machine/text_render.h"
 #include "support/subprocess.h"
+#include "support/tune.h"
 
 namespace {
 
@@ -1413,6 +1416,97 @@ TEST(LiveQuit, AnEscTheTitleTakesShowsNoSign) {
   EXPECT_TRUE(LookAt(after, 0, 0, 720, 80).lit) << "the contact block";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
+}
+
+// 16-bit samples: a WAV file's data chunk, or a raw file whole.
+std::vector<std::int16_t> Samples(const std::filesystem::path& path, bool wav) {
+  std::string bytes = Slurp(path);
+  std::size_t from = 0;
+  if (wav) {
+    std::size_t data = bytes.find("data");
+    if (data == std::string::npos) return {};
+    from = data + 8;
+  }
+  std::vector<std::int16_t> samples((bytes.size() - from) / 2);
+  std::memcpy(samples.data(), bytes.data() + from, samples.size() * 2);
+  return samples;
+}
+
+// Five turns of the wheel down halve what the sound device plays, and the first start played it
+// sample for sample as the capture mixes it; a middle-click then silences it. The mix is the
+// capture's all along, and the volume is there at the next start.
+TEST(LiveMouse, FiveTurnsOfTheWheelDownHalveTheMusicAndAMiddleClickMutesIt) {
+  TempDirectory mixed;
+  RunProcess({CAPTURE_TOOL, "--quiet", "--seed", "3", "--ticks", "1-1", mixed.path.string()},
+             mixed.path);
+  std::vector<std::int16_t> mix = Samples(mixed.path / "audio.wav", true);
+  VirtualDesktop desktop(1280, 1024, true);
+  ASSERT_NE(desktop.Display(), "");
+  TempDirectory home;
+  Environment environment = OnDesktop(desktop, home.path);
+  environment["SDL_AUDIODRIVER"] = "disk";
+  environment["SDL_DISKAUDIOFILE"] = (home.path / "played.raw").string();
+  DemoRun run = StartDemo({"--seed", "3"}, environment, [&] {
+    AwaitWindow(desktop);
+    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+    std::string id = found.substr(0, found.find('\n'));
+    desktop.Tool({"xdotool", "mousemove", "--window", id, "640", "480"});
+    Wait(milliseconds(2500));
+    desktop.Tool({"xdotool", "click", "--repeat", "5", "--delay", "30", "5"});
+    Wait(milliseconds(2000));
+    desktop.Tool({"xdotool", "click", "2"});
+    Wait(milliseconds(1000));
+  });
+  EXPECT_EQ(run.status, 128 + SIGTERM) << run.errors;
+  EXPECT_EQ(ReadText(home.path / "state" / "quimbarone" / "volume"),
+            "quimbarone volume 1\npercent 50\n");
+  std::vector<std::int16_t> played = Samples(home.path / "played.raw", false);
+  // The held device plays silence before the music, which may begin with some of its own.
+  auto nonzero = [](std::int16_t s) { return s != 0; };
+  auto playedFrom = std::find_if(played.begin(), played.end(), nonzero) - played.begin();
+  auto mixFrom = std::find_if(mix.begin(), mix.end(), nonzero) - mix.begin();
+  ASSERT_LT(playedFrom, static_cast<std::ptrdiff_t>(played.size())) << "nothing was played";
+  ASSERT_GE(playedFrom, mixFrom);
+  std::span<const std::int16_t> heard(
+      played.data() + (playedFrom - mixFrom),
+      played.size() - static_cast<std::size_t>(playedFrom - mixFrom));
+  ASSERT_LT(heard.size(), mix.size());
+  // Full volume up to the first turn, a second at least, exactly; then the gain of each 50 ms
+  // that has music.
+  std::size_t turned = 0;
+  while (turned < heard.size() && heard[turned] == mix[turned]) ++turned;
+  EXPECT_GT(turned, std::size_t{14000}) << "full volume changed the music";
+  constexpr std::size_t Block = 700;
+  std::vector<double> gains;
+  std::vector<std::size_t> starts;
+  for (std::size_t at = turned; at + Block <= heard.size(); at += Block) {
+    double both = 0, alone = 0;
+    for (std::size_t k = at; k < at + Block; ++k) {
+      both += static_cast<double>(heard[k]) * mix[k];
+      alone += static_cast<double>(mix[k]) * mix[k];
+    }
+    if (alone < Block * 100.0 * 100.0) continue;
+    gains.push_back(both / alone);
+    starts.push_back(at);
+  }
+  // Half, held for a second and more, within 1 %.
+  auto half = [](double g) { return std::abs(g - 0.5) < 0.005; };
+  auto first = std::find_if(gains.begin(), gains.end(), half);
+  auto last = std::find_if_not(first, gains.end(), half);
+  ASSERT_GT(last - first, 20) << "not half the amplitude for a second";
+  std::size_t halfFrom = starts[static_cast<std::size_t>(first - gains.begin())];
+  std::size_t halfTo = starts[static_cast<std::size_t>(last - gains.begin()) - 1] + Block;
+  EXPECT_NEAR(Rms(heard.subspan(halfFrom, halfTo - halfFrom)) /
+                  Rms(std::span<const std::int16_t>(mix).subspan(halfFrom, halfTo - halfFrom)),
+              0.5, 0.005);
+  // Steps down only, and then nothing but silence for half a second before the end.
+  EXPECT_EQ(std::adjacent_find(gains.begin(), gains.end(),
+                               [](double a, double b) { return b > a + 0.01; }),
+            gains.end())
+      << "the volume went up";
+  ASSERT_GT(heard.size(), halfTo + 14000);
+  EXPECT_TRUE(std::all_of(heard.end() - 7000, heard.end(), [](std::int16_t s) { return s == 0; }))
+      << "muted, yet something is heard";
 }
 
 }  // namespace
