@@ -144,9 +144,13 @@ class WebBackend : public Backend {
         return EM_TRUE;
       case HostAction::Screenshot: quimbarone_screenshot(); return EM_TRUE;
       case HostAction::ScreenshotAsSeen: self->SaveAsSeen(); return EM_TRUE;
-      // Esc's key is the demo's: it goes on below.
+      // Esc's key is the demo's: it goes on below. The look and the volume's rows have no
+      // browser key (the page's volume is its slider and wheel).
       case HostAction::Escape:
       case HostAction::Look:
+      case HostAction::VolumeUp:
+      case HostAction::VolumeDown:
+      case HostAction::Mute:
       case HostAction::None: break;
     }
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
