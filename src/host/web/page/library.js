@@ -79,7 +79,12 @@ mergeInto(LibraryManager.library, {
     for (let i = 0; i < count; ++i) channel[i] = from[i] / 32768;
     const node = context.createBufferSource();
     node.buffer = buffer;
-    node.connect(context.destination);
+    if (!Module.page.gain) {
+      Module.page.gain = context.createGain();
+      Module.page.gain.gain.value = Module.page.volume / 100;
+      Module.page.gain.connect(context.destination);
+    }
+    node.connect(Module.page.gain);
     node.onended = function () { sound.playing.delete(node); };
     sound.playing.add(node);
     node.start(at + skip, skip);
