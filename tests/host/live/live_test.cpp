@@ -767,48 +767,75 @@ void AwaitViewable(const VirtualDesktop& desktop, const std::string& id, bool vi
   }
 }
 
-// A minimised window holds its tick, as the Pause key does, and goes on when it is shown again:
-// the shots before and after it are as many ticks apart as the time it was not minimised.
-TEST(LiveWindow, AMinimisedWindowHoldsItsTickAndGoesOnWhenRestored) {
-  VirtualDesktop desktop(1920, 1080, true);
-  ASSERT_NE(desktop.Display(), "");
-  TempDirectory home;
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point first, minimised, restored, second;
-  std::string id;
-  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
-    AwaitWindow(desktop);
-    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
-    id = found.substr(0, found.find('\n'));
-    Wait(milliseconds(1000));
-    desktop.Tool({"xdotool", "key", "F12"});
-    first = Clock::now();
-    Wait(milliseconds(300));
-    minimised = Clock::now();
-    desktop.Tool({"xdotool", "windowminimize", id});
-    AwaitViewable(desktop, id, false);
-    Wait(milliseconds(3000));
-    desktop.Tool({"xdotool", "windowactivate", id});
-    AwaitViewable(desktop, id, true);
-    restored = Clock::now();
-    Wait(milliseconds(300));
-    desktop.Tool({"xdotool", "key", "F12"});
-    second = Clock::now();
-    Wait(milliseconds(1500));
-    desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(300));
-  });
-  EXPECT_EQ(run.status, 128 + SIGTERM);
-  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
-  ASSERT_EQ(shots.size(), 3u) << run.errors;
-  auto ticks = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * 70.086; };
-  double shown = ticks((minimised - first) + (second - restored));
-  double held = ticks(restored - minimised);
-  ASSERT_GT(held, 150) << "minimised for over 2 s";
-  std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
-  EXPECT_LT(across, shown + 70) << "ticks across the minimised stretch; shown for " << shown
-                                << ", minimised for " << held;
-  EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when restored";
+// A window that cannot be seen holds its tick, as the Pause key does, and goes on when it is
+// seen again: the shots before and after it are as many ticks apart as the time it was seen, and
+// meanwhile the title says so to the pager and the taskbar. Minimised, or on another desktop,
+// which under openbox unmaps it.
+TEST(LiveWindow, AWindowThatCannotBeSeenHoldsItsTickAndSaysSoInItsTitle) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> hide, show;  // xdotool's words; "%w" is the window
+  };
+  const Case cases[] = {
+      {"minimised", {"windowminimize", "%w"}, {"windowactivate", "%w"}},
+      {"on another workspace", {"set_desktop", "1"}, {"set_desktop", "0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualDesktop desktop(1920, 1080, true);
+    ASSERT_NE(desktop.Display(), "");
+    TempDirectory home;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point first, away, back, second;
+    std::string id, awayTitle, backTitle;
+    auto xdotool = [&](std::vector<std::string> words) {
+      for (std::string& word : words) {
+        if (word == "%w") word = id;
+      }
+      words.insert(words.begin(), "xdotool");
+      return desktop.Tool(words);
+    };
+    DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
+      AwaitWindow(desktop);
+      std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
+      id = found.substr(0, found.find('\n'));
+      Wait(milliseconds(1000));
+      desktop.Tool({"xdotool", "key", "F12"});
+      first = Clock::now();
+      Wait(milliseconds(300));
+      away = Clock::now();
+      xdotool(c.hide);
+      AwaitViewable(desktop, id, false);
+      Wait(milliseconds(3000));
+      awayTitle = desktop.Tool({"xdotool", "getwindowname", id});
+      xdotool(c.show);
+      AwaitViewable(desktop, id, true);
+      back = Clock::now();
+      desktop.Tool({"xdotool", "windowactivate", id});
+      Wait(milliseconds(300));
+      backTitle = desktop.Tool({"xdotool", "getwindowname", id});
+      desktop.Tool({"xdotool", "key", "F12"});
+      second = Clock::now();
+      Wait(milliseconds(1500));
+      desktop.Tool({"xdotool", "key", "F12"});
+      Wait(milliseconds(300));
+    });
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(awayTitle, "Quimbarone (paused)\n");
+    EXPECT_EQ(backTitle, "Quimbarone\n");
+    std::vector<std::string> shots = Shots(home.path / "Quimbarone");
+    ASSERT_EQ(shots.size(), 3u) << run.errors;
+    auto ticks = [](Clock::duration d) {
+      return std::chrono::duration<double>(d).count() * 70.086;
+    };
+    double shown = ticks((away - first) + (second - back));
+    double held = ticks(back - away);
+    ASSERT_GT(held, 150) << "away for over 2 s";
+    std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
+    EXPECT_LT(across, shown + 70) << "ticks across the stretch away; shown for " << shown
+                                  << ", away for " << held;
+    EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when back";
+  }
 }
 
 // The largest share of colour in the window's picture: 0 for the grey text screen.
@@ -1272,55 +1299,6 @@ TEST(LiveSigns, SignsThatComeTogetherAreBoxesApartAndTheFirstShotMakesTheNamedFo
   // Top to bottom: the keys, the note below them, then "Paused" in the middle.
   EXPECT_GT(boxes[1].y, boxes[0].y + boxes[0].h) << "the note below the keys, apart";
   EXPECT_GT(boxes[2].y, boxes[1].y + boxes[1].h) << "the notes above Paused, apart";
-}
-
-// Under openbox another desktop unmaps the window: the demo holds its tick there, the title says
-// so to the pager and the taskbar, and both go on when the window's desktop is back.
-TEST(LiveWindow, AWindowOnAnotherWorkspaceHoldsAndSaysSoInItsTitle) {
-  VirtualDesktop desktop(1920, 1080, true);
-  ASSERT_NE(desktop.Display(), "");
-  TempDirectory home;
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point first, away, back, second;
-  std::string id, awayTitle, backTitle;
-  DemoRun run = StartDemo({"--seed", "3", "s"}, OnDesktop(desktop, home.path), [&] {
-    AwaitWindow(desktop);
-    std::string found = desktop.Tool({"xdotool", "search", "--name", "^Quimbarone$"});
-    id = found.substr(0, found.find('\n'));
-    Wait(milliseconds(1000));
-    desktop.Tool({"xdotool", "key", "F12"});
-    first = Clock::now();
-    Wait(milliseconds(300));
-    away = Clock::now();
-    desktop.Tool({"xdotool", "set_desktop", "1"});
-    AwaitViewable(desktop, id, false);
-    Wait(milliseconds(3000));
-    awayTitle = desktop.Tool({"xdotool", "getwindowname", id});
-    desktop.Tool({"xdotool", "set_desktop", "0"});
-    AwaitViewable(desktop, id, true);
-    back = Clock::now();
-    desktop.Tool({"xdotool", "windowactivate", id});
-    Wait(milliseconds(300));
-    backTitle = desktop.Tool({"xdotool", "getwindowname", id});
-    desktop.Tool({"xdotool", "key", "F12"});
-    second = Clock::now();
-    Wait(milliseconds(1500));
-    desktop.Tool({"xdotool", "key", "F12"});
-    Wait(milliseconds(300));
-  });
-  EXPECT_EQ(run.status, 128 + SIGTERM);
-  EXPECT_EQ(awayTitle, "Quimbarone (paused)\n");
-  EXPECT_EQ(backTitle, "Quimbarone\n");
-  std::vector<std::string> shots = Shots(home.path / "Quimbarone");
-  ASSERT_EQ(shots.size(), 3u) << run.errors;
-  auto ticks = [](Clock::duration d) { return std::chrono::duration<double>(d).count() * 70.086; };
-  double shown = ticks((away - first) + (second - back));
-  double held = ticks(back - away);
-  ASSERT_GT(held, 150) << "away for over 2 s";
-  std::int64_t across = TickOf(shots[1]) - TickOf(shots[0]);
-  EXPECT_LT(across, shown + 70) << "ticks across the stretch away; shown for " << shown
-                                << ", away for " << held;
-  EXPECT_GT(TickOf(shots[2]) - TickOf(shots[1]), 50) << "goes on when back";
 }
 
 // Not a first start, so that the keys' sign is not up.
