@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -64,4 +65,13 @@ std::optional<std::string> ReadSmallFile(const fs::path& path, std::size_t limit
     return std::nullopt;
   }
   return std::string(data.begin(), data.end());
+}
+
+std::string RandomNamePart() {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string part;
+  for (int i = 0; i < 6; ++i) part += Letters[random() % (sizeof Letters - 1)];
+  return part;
 }

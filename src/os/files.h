@@ -40,6 +40,9 @@ bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::pat
 bool MoveIfFree(const std::filesystem::path& from, const std::filesystem::path& to);
 bool RemovePath(const std::filesystem::path& path);
 
+// Six letters and digits drawn at random: the middle of a name CreateUniqueFile tries.
+std::string RandomNamePart();
+
 // Creates a new file in folder named prefix, six random letters or digits, and suffix, with the
 // permissions a new file gets, for writing; made is its path. Returns the descriptor, or -1.
 int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,

@@ -1,6 +1,7 @@
 #include "host/live/host_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -65,4 +66,20 @@ bool SaveStateFile(const fs::path& file, std::string_view text, std::string& why
   why = std::strerror(errno);
   RemovePath(temporary);
   return false;
+}
+
+void SayAboutFile(const std::string& line) {
+  std::fprintf(stderr, "quimbarone: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+std::optional<std::string> ReadStateFile(const fs::path& file, std::string_view what) {
+  constexpr std::size_t StateLimit = 4096;
+  std::string why;
+  std::optional<std::string> text = ReadSmallFile(file, StateLimit, why);
+  if (!text && !why.empty()) {
+    SayAboutFile("ignoring the remembered " + std::string(what) + " in " + TextOf(file) + ": " +
+                 why);
+  }
+  return text;
 }

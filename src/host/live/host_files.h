@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,3 +21,10 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& folder,
 // Puts text in place of the file in the state folder, making the folders it needs, which are the
 // user's alone; false with why.
 bool SaveStateFile(const std::filesystem::path& file, std::string_view text, std::string& why);
+
+// One line on stderr about a file of the host's own.
+void SayAboutFile(const std::string& line);
+
+// The text of a small file in the state folder that remembers what (the window, the volume);
+// none where there is no file, or where it cannot be read, which one line says.
+std::optional<std::string> ReadStateFile(const std::filesystem::path& file, std::string_view what);

@@ -1,7 +1,6 @@
 #include "host/live/volume_state.h"
 
 #include <charconv>
-#include <cstdio>
 #include <system_error>
 
 #include "host/live/host_files.h"
@@ -14,12 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Heading = "quimbarone volume 1\npercent ";
-constexpr std::size_t StateLimit = 4096;
-
-void Say(const std::string& line) {
-  std::fprintf(stderr, "quimbarone: %s\n", line.c_str());
-  std::fflush(stderr);
-}
 
 }  // namespace
 
@@ -48,14 +41,12 @@ fs::path VolumePath() {
 
 std::optional<int> LoadVolume(const fs::path& path) {
   if (path.empty()) return std::nullopt;
-  std::string why;
-  std::optional<std::string> text = ReadSmallFile(path, StateLimit, why);
-  if (!text) {
-    if (!why.empty()) Say("ignoring the remembered volume in " + TextOf(path) + ": " + why);
-    return std::nullopt;
-  }
+  std::optional<std::string> text = ReadStateFile(path, "volume");
+  if (!text) return std::nullopt;
   std::optional<int> tenths = ParseVolume(*text);
-  if (!tenths) Say("ignoring the remembered volume in " + TextOf(path) + ": not one of ours");
+  if (!tenths) {
+    SayAboutFile("ignoring the remembered volume in " + TextOf(path) + ": not one of ours");
+  }
   return tenths;
 }
 
@@ -63,5 +54,5 @@ void SaveVolume(const fs::path& path, int tenths) {
   if (path.empty()) return;
   std::string why;
   if (SaveStateFile(path, FormatVolume(tenths), why)) return;
-  Say("cannot remember the volume in " + TextOf(path) + ": " + why);
+  SayAboutFile("cannot remember the volume in " + TextOf(path) + ": " + why);
 }

@@ -1,7 +1,6 @@
 #include "host/live/window_state.h"
 
 #include <charconv>
-#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -14,8 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Heading = "quimbarone window 1\n";
-// Ours is under a hundred bytes.
-constexpr std::size_t StateLimit = 4096;
 // The bounds of a window that this program could have left, and of a place on any desktop.
 constexpr int Smallest = 200, Largest = 16384, FarthestPlace = 65536;
 
@@ -31,11 +28,6 @@ bool TakePair(std::string_view& text, std::string_view name, int low, int high, 
   if (a < low || a > high || b < low || b > high) return false;
   text.remove_prefix(static_cast<std::size_t>(afterB + 1 - text.data()));
   return true;
-}
-
-void Say(const std::string& line) {
-  std::fprintf(stderr, "quimbarone: %s\n", line.c_str());
-  std::fflush(stderr);
 }
 
 // A folder in the file's place is the user's, not a file of ours to replace.
@@ -83,17 +75,16 @@ fs::path WindowStatePath() {
 std::optional<WindowState> LoadWindowState(const fs::path& path) {
   if (path.empty()) return std::nullopt;
   if (IsFolder(path)) {
-    Say(TextOf(path) + " is a folder: it is left as it is, and the window is not remembered");
+    SayAboutFile(TextOf(path) +
+                 " is a folder: it is left as it is, and the window is not remembered");
     return std::nullopt;
   }
-  std::string why;
-  std::optional<std::string> text = ReadSmallFile(path, StateLimit, why);
-  if (!text) {
-    if (!why.empty()) Say("ignoring the remembered window in " + TextOf(path) + ": " + why);
-    return std::nullopt;
-  }
+  std::optional<std::string> text = ReadStateFile(path, "window");
+  if (!text) return std::nullopt;
   std::optional<WindowState> state = ParseWindowState(*text);
-  if (!state) Say("ignoring the remembered window in " + TextOf(path) + ": not one of ours");
+  if (!state) {
+    SayAboutFile("ignoring the remembered window in " + TextOf(path) + ": not one of ours");
+  }
   return state;
 }
 
@@ -103,5 +94,5 @@ void SaveWindowState(const fs::path& path, const WindowState& state) {
   std::string text = FormatWindowState(state);
   std::string why;
   if (SaveStateFile(path, text, why)) return;
-  Say("cannot remember the window in " + TextOf(path) + ": " + why);
+  SayAboutFile("cannot remember the window in " + TextOf(path) + ": " + why);
 }

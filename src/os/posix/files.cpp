@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "os/posix/unix.h"
@@ -64,13 +63,8 @@ bool RemovePath(const std::filesystem::path& path) { return unlink(path.c_str())
 
 int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
                      const std::string& suffix, std::filesystem::path& made) {
-  static constexpr char Letters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
-    std::string middle;
-    for (int i = 0; i < 6; ++i) middle += Letters[random() % (sizeof Letters - 1)];
-    std::filesystem::path name = folder / (prefix + middle + suffix);
+    std::filesystem::path name = folder / (prefix + RandomNamePart() + suffix);
     // O_EXCL fails on any name in use, a link among them; the umask gives the permissions.
     int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -147,13 +146,8 @@ bool TakeLock(HANDLE file) {
 
 int CreateUniqueFile(const std::filesystem::path& folder, const std::string& prefix,
                      const std::string& suffix, std::filesystem::path& made) {
-  static constexpr char Letters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
-    std::string middle;
-    for (int i = 0; i < 6; ++i) middle += Letters[random() % (sizeof Letters - 1)];
-    std::filesystem::path name = folder / PathOf(prefix + middle + suffix);
+    std::filesystem::path name = folder / PathOf(prefix + RandomNamePart() + suffix);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
