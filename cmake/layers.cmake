@@ -30,7 +30,8 @@ include(cmake/os.cmake)
 add_library(quimbarone_machine STATIC
   src/machine/backend.cpp src/machine/clock.cpp src/machine/command_line.cpp
   src/machine/display.cpp src/machine/exit.cpp src/machine/heap.cpp src/machine/held_frame.cpp
-  src/machine/keyboard.cpp src/machine/random.cpp src/machine/signals.cpp
+  src/machine/keyboard.cpp src/machine/random.cpp src/machine/run_record.cpp
+  src/machine/signals.cpp
   src/machine/text_render.cpp src/machine/timeline.cpp)
 target_include_directories(quimbarone_machine PUBLIC src)
 target_link_libraries(quimbarone_machine PUBLIC quimbarone_assets quimbarone_os)
@@ -54,8 +55,8 @@ target_link_libraries(quimbarone_demo PUBLIC quimbarone_setup)
 add_library(quimbarone_host_audio STATIC src/host/audio/module_mixer.cpp)
 target_link_libraries(quimbarone_host_audio PUBLIC quimbarone_machine PRIVATE PkgConfig::XMP)
 
-add_library(quimbarone_host_virtual STATIC src/host/virtual/seed_and_keys.cpp
-  src/host/virtual/virtual_backend.cpp)
+add_library(quimbarone_host_virtual STATIC src/host/virtual/run_record_text.cpp
+  src/host/virtual/seed_and_keys.cpp src/host/virtual/virtual_backend.cpp)
 target_link_libraries(quimbarone_host_virtual PUBLIC quimbarone_machine)
 
 # What the window's and the page's own keys, clicks and buttons do, for both hosts.

@@ -28,9 +28,15 @@ add_library(quimbarone_host_options STATIC src/app/host_options.cpp)
 target_link_libraries(quimbarone_host_options PUBLIC quimbarone_machine
                       PRIVATE quimbarone_host_actions)
 
+# The records the live program reads and leaves.
+add_library(quimbarone_live_records STATIC src/app/live_records.cpp)
+target_link_libraries(quimbarone_live_records PUBLIC quimbarone_machine
+                      PRIVATE quimbarone_host_live quimbarone_host_virtual)
+target_compile_definitions(quimbarone_live_records PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")
+
 add_executable(quimbarone src/app/main.cpp)
 target_link_libraries(quimbarone PRIVATE quimbarone_app quimbarone_host_live
-                      quimbarone_host_options)
+                      quimbarone_host_options quimbarone_live_records)
 target_compile_definitions(quimbarone PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")
 
 # The capture tool: its parts in a library of their own, for the tests.
@@ -42,6 +48,8 @@ add_library(quimbarone_capture STATIC
   src/capture/video.cpp src/capture/video_pixels.cpp)
 target_link_libraries(quimbarone_capture PUBLIC quimbarone_app quimbarone_host_virtual
                       quimbarone_box_scaler Threads::Threads PRIVATE quimbarone_image)
+# The version goes into the records it writes.
+target_compile_definitions(quimbarone_capture PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")
 add_executable(quimbarone-capture src/capture/capture_main.cpp)
 target_link_libraries(quimbarone-capture PRIVATE quimbarone_capture)
 target_compile_definitions(quimbarone-capture PRIVATE QUIMBARONE_VERSION="${PROJECT_VERSION}")

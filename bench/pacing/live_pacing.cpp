@@ -111,7 +111,7 @@ int FirstFrame(std::int64_t started, const fs::path& figure) {
   };
   return RunLiveBench({}, bench, [&](Backend& backend, LiveBenchRequests& requests) {
     run = &requests;
-    return RunProgram(backend, "");
+    return RunProgram(backend, {""});
   });
 }
 
@@ -131,14 +131,14 @@ int WholeRun() {
       if (mark.starts_with("exit")) timeline = milliseconds;
     };
     exact.onLatch = [&](const LatchedFrame& frame) { exactTicks = frame.tick; };
-    RunProgram(*MakeVirtualBackend(exact), "s");
+    RunProgram(*MakeVirtualBackend(exact), {"s"});
 
     LiveOptions options;
     options.seed = seed;
     LiveBench bench;
     bench.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
     RunLiveBench(options, bench, [&](Backend& backend, LiveBenchRequests& requests) {
-      int status = RunProgram(backend, "s");
+      int status = RunProgram(backend, {"s"});
       liveTicks = TicksPassed();
       // As the window's close button does: the run ends without resting on its contact screen.
       requests.AskClose();

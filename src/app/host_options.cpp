@@ -8,12 +8,14 @@
 
 #include "host/actions/host_actions.h"
 #include "machine/decimal.h"
+#include "os/files.h"
 
 namespace {
 
 constexpr const char* Options =
     "usage: quimbarone [--fullscreen] [--window WxH] [--look LOOK] [--seed N]\n"
-    "                  [--loop] [--] [s]\n"
+    "                  [--loop] [--record FILE] [--replay FILE] [--witness FILE]\n"
+    "                  [--] [s]\n"
     "Plays the demo in a window, with its music; \"s\" plays it without music.\n"
     "  --fullscreen    start full screen\n"
     "  --window WxH    start with a window of that size (at least 640x480)\n"
@@ -23,6 +25,14 @@ constexpr const char* Options =
     "  --seed N        seed the run as quimbarone-capture --seed N does (default:\n"
     "                  the time of day)\n"
     "  --loop          play again 5 s after the fade, until the window closes\n"
+    "  --record FILE   write the run's record to FILE too (each run also leaves it\n"
+    "                  as last-run in the state folder); quimbarone-capture --replay\n"
+    "                  FILE renders that run\n"
+    "  --replay FILE   play the run that FILE records: its seed, arguments, keys and\n"
+    "                  end (no --seed or demo arguments; the keyboard's keys other\n"
+    "                  than the window's own reach the demo no more)\n"
+    "  --witness FILE  log every frame the window presents to FILE: the time on the\n"
+    "                  display clock, the tick and its digest (a diagnostic)\n"
     "  --help, -h      this text\n"
     "  --version       the version\n"
     "  --              the rest goes to the demo unchanged\n";
@@ -144,6 +154,16 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
         options.error = "bad --look " + name + " (sharp, whole or scanlines)";
         return options;
       }
+    } else if (IsOption(a, "--record") || IsOption(a, "--replay") || IsOption(a, "--witness")) {
+      std::string name = a.substr(0, 8 + (a[2] == 'w' ? 1 : 0));
+      std::string file;
+      if (!TakeValue(args, i, name.size(), file) || file.empty()) {
+        options.error = name + " needs a file name";
+        return options;
+      }
+      if (name == "--record") options.record = PathOf(file);
+      if (name == "--replay") options.replay = PathOf(file);
+      if (name == "--witness") options.live.witness = PathOf(file);
     } else if (IsOption(a, "--seed")) {
       std::string number;
       if (!TakeValue(args, i, 6, number)) {
@@ -160,6 +180,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       options.error = "unknown option " + a;
       return options;
     }
+  }
+  // A record holds its run's seed and arguments: others would be another run.
+  if (!options.replay.empty() && options.live.seed) {
+    options.error = "--replay takes the seed from the record, not --seed";
+  } else if (!options.replay.empty() && !options.tail.empty()) {
+    options.error = "--replay takes the demo's arguments from the record";
   }
   return options;
 }

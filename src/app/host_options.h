@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 struct HostOptions {
   bool help = false;
   bool version = false;
-  LiveOptions live;  // what the rest set, for RunLive
+  LiveOptions live;              // what the rest set, for RunLive
+  std::filesystem::path record;  // --record
+  std::filesystem::path replay;  // --replay, which main reads into live.replay
   std::string tail;
   std::string error;  // a usage error, for one line on stderr
 };

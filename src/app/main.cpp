@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/host_options.h"
+#include "app/live_records.h"
 #include "app/program.h"
 #include "host/live/display_probe.h"
 #include "host/live/live_backend.h"
@@ -26,11 +27,26 @@ int main(int argc, char** argv) {
     std::puts("quimbarone " QUIMBARONE_VERSION);
     return 0;
   }
+  if (!options.replay.empty()) {
+    RunRecord replay;
+    if (std::optional<std::string> fault = LoadRunRecord(options.replay, replay)) {
+      std::fprintf(stderr, "quimbarone: %s\n", fault->c_str());
+      return 2;
+    }
+    options.tail = replay.arguments;
+    options.live.replay = std::move(replay);
+  }
   InstallSignalHandlers();
   // Before the music or any file: without a display there is nothing to play to.
   if (std::string why = ProbeDisplay(); !why.empty()) {
     ReportNoWindow(why);
     return 1;
   }
-  return RunLive(options.live, [&](Backend& backend) { return RunProgram(backend, options.tail); });
+  ProgramRun run{options.tail, options.live.replay ? &options.live.replay->moves : nullptr};
+  return RunLive(options.live, [&](Backend& backend) {
+    RunRecord record;
+    int status = RunProgram(backend, run, &record);
+    if (!KeepRunRecord(record, options.record) && status == 0) status = 1;
+    return status;
+  });
 }

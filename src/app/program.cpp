@@ -1,8 +1,10 @@
 #include "app/program.h"
 
+#include <optional>
 #include <string>
 
 #include "demo/driver.h"
+#include "machine/clock.h"
 #include "machine/command_line.h"
 #include "machine/display.h"
 #include "machine/exit.h"
@@ -13,9 +15,11 @@
 #include "setup/assets.h"
 #include "setup/music.h"
 
-int RunProgram(Backend& backend, std::string commandTail) {
+int RunProgram(Backend& backend, const ProgramRun& run, RunRecord* record) {
   UseBackend(&backend);
-  SetCommandTail(std::move(commandTail));
+  SetCommandTail(run.arguments);
+  BeginRunRecord(run.arguments);
+  FollowScheduleMoves(run.moves ? std::optional(*run.moves) : std::nullopt);
   HeapReset();
   ResetDisplay();
   int status = 0;
@@ -30,6 +34,9 @@ int RunProgram(Backend& backend, std::string commandTail) {
   StopPlayback();
   DeleteLeftModuleFile();
   Announce("exit " + std::to_string(status));
+  RunRecord done = EndRunRecord(TicksPassed(), status);
+  if (record) *record = std::move(done);
+  FollowScheduleMoves(std::nullopt);
   ResetDisplay();
   UseBackend(nullptr);
   return status;

@@ -24,7 +24,7 @@ extern "C" int SeedAccepted(const char* seed) { return ParseSeed(seed).has_value
 extern "C" int PlayDemo(const char* commandTail, const char* seed) {
   std::string tail = commandTail;
   auto backend = MakeWebBackend(seed ? ParseSeed(seed) : std::nullopt);
-  return RunProgram(*backend, tail);
+  return RunProgram(*backend, {tail});
 }
 
 // seed is null where the address has none; keys: the address's key= values, each one key as
@@ -67,7 +67,7 @@ extern "C" int CheckDemo(const char* commandTail, const char* seed, const std::u
     samples += static_cast<double>(mixed.size());
   };
   auto backend = MakeVirtualBackend(std::move(options));
-  int status = RunProgram(*backend, tail);
+  int status = RunProgram(*backend, {tail});
   quimbarone_check_result(digests.data(), static_cast<int>(digests.size() / 2), sound, samples,
                           status);
   return status;

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
     std::printf("quimbarone-capture %s\n", QUIMBARONE_VERSION);
     return 0;
   }
+  if (!options.replay.empty()) {
+    if (std::optional<std::string> fault = LoadReplay(options)) {
+      Say(*fault);
+      return 2;
+    }
+  }
   if (std::string problem = options.video.empty() ? "" : VideoFileProblem(options.video);
       !problem.empty()) {
     Say(problem);

@@ -14,6 +14,7 @@
 #include "capture/progress.h"
 #include "capture/sound_track.h"
 #include "capture/video.h"
+#include "host/virtual/run_record_text.h"
 #include "host/virtual/virtual_backend.h"
 #include "image/png.h"
 #include "machine/backend.h"
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::int64_t ExpectedRunTicks(const VirtualOptions& run) {
+  if (run.end) return run.end->lastTick;
   for (const auto& [tick, codes] : run.keys) {
     if (codes == std::vector<std::uint8_t>{KeyCode::Escape})
       return tick < WholeRunTicks - EndScreenTicks ? tick + EndScreenTicks : WholeRunTicks;
@@ -208,6 +210,27 @@ int RunCapture(Options options) {
   // The requests to stop end the run through the program's exit path, and the tool sees them
   // too while it finishes the frames and the video after it.
   InstallSignalHandlers();
-  int status = RunProgram(*backend, options.tail);
-  return capture.Finish(status);
+  RunRecord record;
+  ProgramRun run{options.tail, options.replayed ? &options.replayed->moves : nullptr};
+  int status = RunProgram(*backend, run, &record);
+  int finished = capture.Finish(status);
+  if (StopStatus() != 0) return finished;
+  if (options.replayed && (record.lastTick != options.replayed->lastTick ||
+                           record.status != options.replayed->status)) {
+    Say("the replay ended at tick " + std::to_string(record.lastTick) + " with status " +
+        std::to_string(record.status) + ", the record at tick " +
+        std::to_string(options.replayed->lastTick) + " with status " +
+        std::to_string(options.replayed->status) + ": it is not a run of this program");
+    finished = 1;
+  }
+  if (!options.record.empty()) {
+    std::string text = RecordText(record, QUIMBARONE_VERSION);
+    std::string error = WriteWholeFile(
+        options.record, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!error.empty()) {
+      Say(error);
+      finished = 1;
+    }
+  }
+  return finished;
 }

@@ -5,16 +5,20 @@
 #include <utility>
 
 #include "capture/video.h"
+#include "host/virtual/run_record_text.h"
 #include "host/virtual/seed_and_keys.h"
 #include "machine/decimal.h"
 #include "os/files.h"
 
 const char* const UsageText =
     "Usage: quimbarone-capture [options] OUTDIR [-- DEMO-ARGS]\n"
+    "       quimbarone-capture --replay FILE [options] OUTDIR\n"
     "Runs the demo on a virtual clock and writes what a viewer would have seen and heard:\n"
     "OUTDIR/frames/NNNNNN.png (what tick N showed), OUTDIR/audio.wav (the music as mixed;\n"
     "none with -- s) and OUTDIR/timeline.tsv (tick, ms, event). DEMO-ARGS is the demo's own\n"
-    "command line. The exit status is the demo's.\n"
+    "command line. The exit status is the demo's. With --replay, the run that FILE records\n"
+    "(a live run's, as quimbarone --record or its last-run file keeps it): its seed, its\n"
+    "arguments, its keys at their ticks, its moves of the schedule and its end.\n"
     "\n"
     "Options (a value also as --opt=value):\n"
     "  --seed N          seed of the random generator (default 1)\n"
@@ -22,6 +26,8 @@ const char* const UsageText =
     "                    character code (27), two codes for a two-code key (0:59 is F1), or\n"
     "                    a name: esc, enter, space, tab, backspace, f1..f10, up, down, left,\n"
     "                    right, a..z\n"
+    "  --replay FILE     render the run recorded in FILE (no --seed, --key or DEMO-ARGS)\n"
+    "  --record FILE     also write the record of the run rendered to FILE\n"
     "  --ticks A-B       write only the frames of ticks A to B (1 <= A <= B)\n"
     "  --no-frames       write no frames\n"
     "  --video FILE      also encode the run into FILE with ffmpeg: .mp4, .m4v or .mov\n"
@@ -86,6 +92,10 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
     auto seed = ParseSeed(value);
     if (!seed) return "bad --seed: " + value;
     options.run.seed = *seed;
+    options.seedGiven = true;
+  } else if (name == "--replay" || name == "--record") {
+    if (value.empty()) return std::string(name) + " needs a file name";
+    (name == "--replay" ? options.replay : options.record) = PathOf(value);
   } else if (name == "--key") {
     return AddKey(options, value);
   } else if (name == "--ticks") {
@@ -109,12 +119,14 @@ Error SetValue(Options& options, std::string_view name, const std::string& value
 }  // namespace
 
 Error ParseOptions(const std::vector<std::string>& args, Options& options) {
-  static constexpr std::array<std::string_view, 6> Valued{"--seed",  "--key", "--ticks",
-                                                          "--video", "--fps", "--size"};
+  static constexpr std::array<std::string_view, 8> Valued{
+      "--seed", "--key", "--ticks", "--video", "--fps", "--size", "--replay", "--record"};
   bool haveOut = false;
+  bool demoArguments = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
+      demoArguments = true;
       for (std::size_t j = i + 1; j < args.size(); ++j) {
         if (j > i + 1) options.tail += ' ';
         options.tail += args[j];
@@ -164,6 +176,15 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
     }
   }
   if (!haveOut) return std::string("no OUTDIR");
+  if (!options.replay.empty()) {
+    // The record holds the run's seed, keys and arguments: others would be another run.
+    if (options.seedGiven)
+      return std::string("--replay takes the seed from the record, not --seed");
+    if (!options.run.keys.empty()) {
+      return std::string("--replay takes the keys from the record, not --key");
+    }
+    if (demoArguments) return std::string("--replay takes the demo's arguments from the record");
+  }
   if (options.fps != 0 && options.video.empty()) return std::string("--fps needs --video");
   if (options.videoWidth != 0 && options.video.empty()) {
     return std::string("--size needs --video");
@@ -171,5 +192,23 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
   if (!options.video.empty() && !ContainerOf(options.video)) {
     return "--video makes " + std::string(VideoExtensions) + " files: " + TextOf(options.video);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadReplay(Options& options) {
+  std::string why;
+  std::optional<std::string> text = ReadSmallFile(options.replay, RecordLimit, why);
+  RunRecord record;
+  if (text) {
+    if (std::optional<std::string> fault = ReadRecordText(*text, record)) why = *fault;
+  } else if (why.empty()) {
+    why = "no such file";
+  }
+  if (!why.empty()) return "cannot replay " + TextOf(options.replay) + ": " + why;
+  options.run.seed = record.seed;
+  for (const RecordedKey& key : record.keys) options.run.keys.emplace(key.tick, key.codes);
+  options.run.end = RunEnd{record.lastTick, record.status};
+  options.tail = record.arguments;
+  options.replayed = std::move(record);
   return std::nullopt;
 }

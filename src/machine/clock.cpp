@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "machine/backend.h"
 #include "machine/display_memory.h"
 #include "machine/exit.h"
+#include "machine/run_record.h"
 
 namespace {
 
@@ -18,6 +22,11 @@ std::int64_t scheduled = 0;
 // The clock's and the program's own time when the last wait returned.
 std::int64_t returnedAt = 0;
 std::int64_t workedAt = 0;
+// The looks at the present so far, and the moves that a replay follows (the next one at
+// nextMove) in place of the host's own measure of the work.
+std::int64_t looks = 0;
+std::optional<std::vector<ScheduleMove>> following;
+std::size_t nextMove = 0;
 // Set from a signal handler, or on Windows from the console's own thread.
 std::atomic<int> pendingStop{0};
 
@@ -41,10 +50,21 @@ std::int64_t WorkSinceWait() {
   return std::min(passed, backend.ProgramTime() - workedAt);
 }
 
+// The work a replay's record counted at this look, where it moved the schedule.
+std::int64_t RecordedWork(std::int64_t look) {
+  const std::vector<ScheduleMove>& moves = *following;
+  while (nextMove < moves.size() && moves[nextMove].look < look) ++nextMove;
+  return nextMove < moves.size() && moves[nextMove].look == look ? moves[nextMove].work : 0;
+}
+
 // Work that takes longer than a tick runs late, as on a slow PC; shorter work moves nothing.
+// Each move goes in the run's record with its look, so that a replay moves where this run did.
 std::int64_t Present() {
-  std::int64_t work = WorkSinceWait();
-  return work > TickNanoseconds(1) ? scheduled + work : scheduled;
+  std::int64_t look = looks++;
+  std::int64_t work = following ? RecordedWork(look) : WorkSinceWait();
+  if (work <= TickNanoseconds(1)) return scheduled;
+  RecordMove(look, work);
+  return scheduled + work;
 }
 
 void LookForStops() {
@@ -75,13 +95,24 @@ void StartDisplayClock() {
   ticksPassed = 0;
   copiedSinceTick = false;
   scheduled = 0;
+  looks = 0;
+  nextMove = 0;
   returnedAt = CurrentBackend().Now();
   workedAt = CurrentBackend().ProgramTime();
 }
 
-void StopDisplayClock() { running = false; }
+// A run that never opens its window has passed no tick, whatever the run before it passed.
+void StopDisplayClock() {
+  running = false;
+  ticksPassed = 0;
+}
 
 void NoteStop(int status) { pendingStop = status; }
+
+void FollowScheduleMoves(std::optional<std::vector<ScheduleMove>> moves) {
+  following = std::move(moves);
+  nextMove = 0;
+}
 
 void ServiceClock() {
   LookForStops();

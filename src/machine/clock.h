@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "machine/run_record.h"
 
 // The display clock: ticks at 70.0863 Hz (25.175 MHz / (800 x 449)) from the moment the window
 // opens. Tick n falls at n x 1796 / 125875 seconds.
@@ -43,6 +47,9 @@ void ServiceClock();
 // The clock runs from the window's opening to its closing.
 void StartDisplayClock();
 void StopDisplayClock();
+// With moves, the schedule moves by those alone (a recorded run's, by the place of each look),
+// never by the host's measure of the demo's work; without, by that measure. Set for a whole run.
+void FollowScheduleMoves(std::optional<std::vector<ScheduleMove>> moves);
 // Called from a stop handler (os/stop.h): the next look at the clock ends the program with
 // that status.
 void NoteStop(int status);

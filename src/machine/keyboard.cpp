@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "machine/clock.h"
+#include "machine/run_record.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::uint8_t ReadKey() {
 void KeyboardPush(std::span<const std::uint8_t> codes) {
   if (buffer.size() + codes.size() > KeyBufferSize) return;
   buffer.insert(buffer.end(), codes.begin(), codes.end());
+  RecordKey(TicksPassed(), codes);
 }
 
 void KeyboardPush(std::initializer_list<std::uint8_t> codes) {

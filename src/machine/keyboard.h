@@ -13,7 +13,8 @@ bool KeyWaiting();
 // Reads one code; only called when a key is waiting.
 std::uint8_t ReadKey();
 
-// Puts one key's codes in the buffer, or nothing when they do not all fit.
+// Puts one key's codes in the buffer, or nothing when they do not all fit; a key put goes in
+// the run's record at the tick passed. Backends push at a latch, so that the tick is exact.
 void KeyboardPush(std::span<const std::uint8_t> codes);
 void KeyboardPush(std::initializer_list<std::uint8_t> codes);
 void KeyboardReset();

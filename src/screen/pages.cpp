@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "machine/backend.h"
 #include "machine/clock.h"
 #include "machine/display.h"
 #include "machine/heap.h"
 #include "machine/random.h"
+#include "machine/run_record.h"
 
 Page Screen = nullptr;
 Page WorkPage = nullptr;
@@ -18,7 +18,7 @@ void InitScreenLayer() {
   for (int y = 0; y < 200; ++y) RowOffsetTable[y] = static_cast<std::uint16_t>(y * 320);
   // There is no break-key check to switch off: no key ends the demo by itself, and the host's
   // Ctrl+C is a signal, which ends the program through its exit path.
-  SeedRandom(CurrentBackend().Seed());
+  SeedRandom(RunSeed());
   Screen = DisplayScreen();
   WorkPage = BackPage = KeepPage = nullptr;
 }

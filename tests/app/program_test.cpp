@@ -27,7 +27,7 @@ TEST(Program, EscAtTheFirstTickEndsThroughTheEndScreenWithStatus0) {
   VirtualOptions options;
   options.keys.emplace(1, std::vector<std::uint8_t>{27});
   VirtualMachine machine(options);
-  EXPECT_EQ(RunProgram(*machine.backend, ""), 0);
+  EXPECT_EQ(RunProgram(*machine.backend, {""}), 0);
   ASSERT_GE(machine.marks.size(), 2u);
   EXPECT_NE(machine.marks[machine.marks.size() - 2].find("text-mode"), std::string::npos);
   EXPECT_NE(machine.marks.back().find("exit 0"), std::string::npos);

@@ -33,7 +33,7 @@ TEST(EndScreen, ShowsTheContactBlockWithTheCursorOnRow15AndPrintsIt) {
     };
     auto backend = MakeVirtualBackend(std::move(options));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(RunProgram(*backend, tail), 0);
+    EXPECT_EQ(RunProgram(*backend, {tail}), 0);
     std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(Row(shown, 0), "Tamsin Orlbeck") << "tail \"" << tail << "\"";

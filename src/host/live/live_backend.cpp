@@ -47,7 +47,8 @@ class LiveBackend : public Backend {
 
   // Once a run; the window has it with the run's first tick.
   std::uint64_t Seed() override {
-    std::uint64_t seed = options_.seed.value_or(TimeOfDaySeed());
+    std::uint64_t seed =
+        options_.replay ? options_.replay->seed : options_.seed.value_or(TimeOfDaySeed());
     seedToHand_ = seed;
     return seed;
   }
@@ -76,6 +77,8 @@ class LiveBackend : public Backend {
     }
     look_ = {now, now, ThreadProcessorTime(), sound_->Pulled()};
     Publish();
+    typed_.clear();
+    nextReplayKey_ = 0;
     return {};
   }
 
@@ -193,8 +196,22 @@ class LiveBackend : public Backend {
     }
   }
 
-  // Hands the frame to the window only when it shows something new.
+  // Hands the frame to the window only when it shows something new. The keys typed since the
+  // last latch reach the demo here, or a replay's of this tick, so that the tick they reached
+  // it at is exact; a replay ends where its run did.
   void Latch(const LatchedFrame& frame) override {
+    if (const std::optional<RunRecord>& replay = options_.replay) {
+      if (frame.tick > replay->lastTick) ExitProgram(replay->status);
+      for (;
+           nextReplayKey_ < replay->keys.size() && replay->keys[nextReplayKey_].tick <= frame.tick;
+           ++nextReplayKey_) {
+        if (replay->keys[nextReplayKey_].tick == frame.tick) {
+          KeyboardPush(replay->keys[nextReplayKey_].codes);
+        }
+      }
+    }
+    for (const auto& codes : typed_) KeyboardPush(codes);
+    typed_.clear();
     bool same = handed_.LooksLike(frame);
     if (!same) handed_.Keep(frame);
     handover_.HandTick(frame.tick, same ? nullptr : &handed_, std::exchange(seedToHand_, {}));
@@ -222,7 +239,11 @@ class LiveBackend : public Backend {
       look_ = {now, now, ThreadProcessorTime(), sound_->Pulled()};
       Publish();
     }
-    for (const auto& codes : events_.keys) KeyboardPush(codes);
+    // A replay's keys are the record's alone.
+    if (options_.replay) return;
+    for (auto& codes : events_.keys) {
+      if (typed_.size() < Handover::KeyQueueLimit) typed_.push_back(std::move(codes));
+    }
   }
 
   void FindSoundOutput() override {
@@ -243,7 +264,9 @@ class LiveBackend : public Backend {
     // its lead behind the program, and the fade's last steps are in that lead.
     if (std::optional<std::chrono::nanoseconds> pulled = sound_->Pulled(); pulled && lock_) {
       std::int64_t rate = sound_->Rate();
-      auto due = std::chrono::nanoseconds(ScheduleSample(rate) * 1'000'000'000 / rate);
+      // To the next tick: a reading of the schedule's present would be a look of the run's.
+      auto due =
+          std::chrono::nanoseconds(TickSample(TicksPassed() + 1, rate) * 1'000'000'000 / rate);
       auto limit = std::chrono::steady_clock::now() + Lead() + 2 * sound_->Period();
       while (*pulled < due && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -293,6 +316,9 @@ class LiveBackend : public Backend {
     std::optional<std::chrono::nanoseconds> pulled;
   };
   Look look_;
+  // The keys typed since the last latch, and a replay's next key.
+  std::vector<std::vector<std::uint8_t>> typed_;
+  std::size_t nextReplayKey_ = 0;
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   std::optional<FineTimers> fineTimers_;

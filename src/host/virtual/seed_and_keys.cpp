@@ -51,14 +51,30 @@ std::optional<std::vector<std::uint8_t>> ParseKeyCodes(std::string_view text) {
 
 }  // namespace
 
-KeyFault AddKeyAtTick(std::string_view text,
-                      std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
+KeyFault ParseKeyAtTick(std::string_view text, RecordedKey& key) {
   std::size_t at = text.rfind('@');
   if (at == std::string_view::npos) return KeyFault::NoTick;
   auto codes = ParseKeyCodes(text.substr(0, at));
   if (!codes) return KeyFault::Code;
   auto tick = ParseNumber<std::int64_t>(text.substr(at + 1), 0, INT64_MAX);
   if (!tick) return KeyFault::Tick;
-  keys.emplace(*tick, std::move(*codes));
+  key = {*tick, std::move(*codes)};
   return KeyFault::None;
+}
+
+KeyFault AddKeyAtTick(std::string_view text,
+                      std::multimap<std::int64_t, std::vector<std::uint8_t>>& keys) {
+  RecordedKey key;
+  KeyFault fault = ParseKeyAtTick(text, key);
+  if (fault == KeyFault::None) keys.emplace(key.tick, std::move(key.codes));
+  return fault;
+}
+
+std::string KeyAtTickText(const RecordedKey& key) {
+  std::string text;
+  for (std::uint8_t code : key.codes) {
+    if (!text.empty()) text += ':';
+    text += std::to_string(code);
+  }
+  return text + "@" + std::to_string(key.tick);
 }

@@ -1,6 +1,7 @@
 #include "host/virtual/virtual_backend.h"
 
 #include "machine/clock.h"
+#include "machine/exit.h"
 #include "machine/keyboard.h"
 
 namespace {
@@ -27,6 +28,7 @@ class VirtualBackend : public Backend {
 
   void Latch(const LatchedFrame& frame) override {
     PullSound(frame.tick * TickPeriodNumerator, TickPeriodDenominator);
+    if (options_.end && frame.tick > options_.end->lastTick) ExitProgram(options_.end->status);
     PushKeys(frame.tick);
     if (options_.onLatch) options_.onLatch(frame);
   }

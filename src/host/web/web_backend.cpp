@@ -113,7 +113,10 @@ class WebBackend : public Backend {
 
   // Keeps the tick when it looks different from the one kept, until it is shown: the canvas is
   // redrawn only then.
+  // The keys pressed since the last latch reach the demo here, at an exact tick.
   void Latch(const LatchedFrame& frame) override {
+    for (const std::vector<std::uint8_t>& codes : keys_) KeyboardPush(codes);
+    keys_.clear();
     if (newest_.LooksLike(frame)) return;
     newest_.Keep(frame);
     latched_.push_back(newest_);
@@ -125,8 +128,6 @@ class WebBackend : public Backend {
 
   void Pump() override {
     if (closeAsked_) ExitProgram(0);
-    for (const std::vector<std::uint8_t>& codes : keys_) KeyboardPush(codes);
-    keys_.clear();
   }
 
   void StartSound(int rate, SoundSource source) override { StartWebSound(rate, source); }

@@ -505,7 +505,7 @@ DemoRun RunWithKeys(const std::multimap<std::int64_t, Bytes>& keys) {
   options.keys = keys;
   VirtualMachine machine(options);
   DemoRun run;
-  run.status = RunProgram(*machine.backend, "s");
+  run.status = RunProgram(*machine.backend, {"s"});
   for (const std::string& line : machine.marks) {
     std::istringstream in(line);
     std::int64_t tick;
