@@ -66,8 +66,8 @@ target_link_libraries(quimbarone_host_actions PUBLIC quimbarone_machine)
 # A tick's colours, which every picture of it is made from, and the capture tool's --size filter,
 # which the live window's screenshot as seen shares; free of libpng, so that the browser build has
 # them too.
-add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/seen_picture.cpp
-  src/image/tick_colours.cpp)
+add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/frame_digest.cpp
+  src/image/seen_picture.cpp src/image/tick_colours.cpp)
 target_link_libraries(quimbarone_box_scaler PUBLIC quimbarone_machine)
 
 # The program's top: the demo over the player, whichever backend the executable brings.

@@ -29,7 +29,7 @@ target_link_libraries(quimbarone_host_web PUBLIC quimbarone_machine quimbarone_h
 # The page's script functions that the adapter calls.
 target_link_options(quimbarone_host_web INTERFACE --js-library ${page}/library.js)
 
-add_executable(quimbarone-web src/app/web_main.cpp src/app/frame_digest.cpp)
+add_executable(quimbarone-web src/app/web_main.cpp)
 target_link_libraries(quimbarone-web PRIVATE quimbarone_app quimbarone_host_web
                       quimbarone_host_virtual)
 # Asyncify lets the scenes' frame loops sleep without blocking the page; the page starts a run

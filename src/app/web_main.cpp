@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_digest.h"
 #include "app/program.h"
 #include "host/virtual/seed_and_keys.h"
 #include "host/virtual/virtual_backend.h"
 #include "host/web/page.h"
 #include "host/web/web_backend.h"
+#include "image/frame_digest.h"
 #include "machine/backend.h"
 #include "machine/decimal.h"
 

@@ -64,7 +64,7 @@ bool Handover::CloseAsked() {
 }
 
 void Handover::HandTick(std::int64_t tick, const HeldFrame* frame,
-                        std::optional<std::uint64_t> seed) {
+                        std::optional<std::uint64_t> seed, bool afterEnd) {
   {
     std::lock_guard hold(lock_);
     if (frame) {
@@ -77,6 +77,7 @@ void Handover::HandTick(std::int64_t tick, const HeldFrame* frame,
         --waiting_;
       }
       frames_[(oldest_ + waiting_) % FrameQueue] = *frame;
+      afterEnd_[(oldest_ + waiting_) % FrameQueue] = afterEnd;
       ++waiting_;
       latchedText_ = frame->textMode;
     }
@@ -141,13 +142,16 @@ bool Handover::Serve(HeldFrame& taken, ForWindow& asked,
   asked.ask = std::exchange(ask_, Ask::None);
   asked.togglesAsked = std::exchange(togglesAsked_, 0);
   std::int64_t shown = clock_.Nanoseconds(now) - delay_.count();
-  const HeldFrame* due = nullptr;
+  std::optional<std::size_t> due;
   while (waiting_ > 0 && TickNanoseconds(frames_[oldest_].tick) <= shown) {
-    due = &frames_[oldest_];
+    due = oldest_;
     oldest_ = (oldest_ + 1) % FrameQueue;
     --waiting_;
   }
-  if (due && due->generation != taken.generation) taken = *due;
+  if (due && frames_[*due].generation != taken.generation) {
+    taken = frames_[*due];
+    asked.takenAfterEnd = afterEnd_[*due];
+  }
   asked.shownTick = std::min(latchedTick_, TickAt(shown));
   asked.latchedSeed = latchedSeed_;
   asked.latchedTick = latchedTick_;
@@ -159,6 +163,11 @@ bool Handover::Serve(HeldFrame& taken, ForWindow& asked,
         std::max<std::int64_t>(TickNanoseconds(frames_[oldest_].tick) - shown, 1));
   }
   return true;
+}
+
+std::int64_t Handover::ShownAt(std::chrono::steady_clock::time_point now) {
+  std::lock_guard hold(lock_);
+  return clock_.Nanoseconds(now) - delay_.count();
 }
 
 std::int64_t Handover::TickAfter(std::chrono::steady_clock::time_point now,

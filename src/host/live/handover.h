@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +43,9 @@ class Handover {
     bool latchedText = false;
     // How long until the next frame waiting is due; zero when none waits or the clock stands.
     std::chrono::nanoseconds nextFrameIn{};
+    // Whether the frame taken was drawn by the host after the run ended (the contact screen at
+    // rest), not latched by the demo.
+    bool takenAfterEnd = false;
   };
 
   // Registers the SDL event that wakes the window's thread, so SDL has started (ProbeDisplay).
@@ -62,8 +66,10 @@ class Handover {
   std::string Failure();
   bool CloseAsked();
   // Each tick latched; frame is the tick when it looks new (else null), seed the run's with its
-  // first tick (else none). The window shows it once the clock less the delay reaches it.
-  void HandTick(std::int64_t tick, const HeldFrame* frame, std::optional<std::uint64_t> seed);
+  // first tick (else none); afterEnd for the ticks the host hands after the run has ended. The
+  // window shows it once the clock less the delay reaches it.
+  void HandTick(std::int64_t tick, const HeldFrame* frame, std::optional<std::uint64_t> seed,
+                bool afterEnd = false);
   // The display clock's course, and how far behind it the window shows each tick: the time the
   // sound device takes to make a sample heard after the program has set it, so that a tick is
   // seen as its music is heard. Whenever either changes.
@@ -88,6 +94,8 @@ class Handover {
   // holds an older one; false once the program has ended.
   bool Serve(HeldFrame& taken, ForWindow& asked, std::chrono::steady_clock::time_point now);
   void Answer(const std::string& failure);
+  // The display clock's reading at now less the delay: where the ticks shown have got to.
+  std::int64_t ShownAt(std::chrono::steady_clock::time_point now);
   // The tick that the display clock reaches after from now on, as the program latches it.
   std::int64_t TickAfter(std::chrono::steady_clock::time_point now, std::chrono::nanoseconds after);
   // Called once the wake's event has been taken, so that the next wake sends one again.
@@ -112,6 +120,7 @@ class Handover {
   // newest that is due, when its generation is one it has not taken.
   static constexpr std::size_t FrameQueue = 16;
   std::vector<HeldFrame> frames_ = std::vector<HeldFrame>(FrameQueue);
+  std::array<bool, FrameQueue> afterEnd_{};
   std::size_t oldest_ = 0;
   std::size_t waiting_ = 0;
   PausedClock clock_;

@@ -19,11 +19,13 @@
 #include "host/live/sound_lock.h"
 #include "host/live/sound_output.h"
 #include "host/live/window_thread.h"
+#include "host/live/witness.h"
 #include "machine/clock.h"
 #include "machine/exit.h"
 #include "machine/held_frame.h"
 #include "machine/keyboard.h"
 #include "machine/text_render.h"
+#include "os/files.h"
 #include "os/stop.h"
 #include "os/timers.h"
 
@@ -136,7 +138,7 @@ class LiveBackend : public Backend {
       }
       if (changed != handed_.tick) {
         handed_.Keep({changed, true, handed_.pixels.data(), &handed_.palette, &handed_.text});
-        handover_.HandTick(changed, &handed_, std::nullopt);
+        handover_.HandTick(changed, &handed_, std::nullopt, true);
       }
       Nap(std::chrono::nanoseconds(AskSlice).count());
     }
@@ -331,6 +333,12 @@ class LiveBackend : public Backend {
 // A live run, the program's or the benchmark's, over handover.
 int Run(const LiveOptions& options, const LiveBench& bench, Handover& handover,
         const std::function<int(Backend&)>& program) {
+  Witness witness;
+  if (std::string why; !options.witness.empty() && !witness.Open(options.witness, why)) {
+    std::fprintf(stderr, "quimbarone: cannot write the witness log %s: %s\n",
+                 TextOf(options.witness).c_str(), why.c_str());
+    return 1;
+  }
   LiveBackend backend(options, handover);
   int status = 0;
   // The stop requests go to the program's thread, where they cut its sleeps short.
@@ -368,7 +376,7 @@ int Run(const LiveOptions& options, const LiveBench& bench, Handover& handover,
       std::_Exit(status);
     }
   });
-  ServeWindow(options, bench, handover);
+  ServeWindow(options, bench, handover, witness);
   windowEnded.set_value();
   worker.join();
   TakeStopRequests();

@@ -73,8 +73,9 @@ class Gamepads {
 // it took from the hand-over between showings.
 class WindowThread {
  public:
-  WindowThread(const LiveOptions& options, const LiveBench& bench, Handover& handover)
-      : window_(options, bench), handover_(handover) {
+  WindowThread(const LiveOptions& options, const LiveBench& bench, Handover& handover,
+               Witness& witness)
+      : window_(options, bench), handover_(handover), witness_(witness) {
     volume_ = LoadVolume(volumePath_).value_or(VolumeSteps);
     savedVolume_ = volume_;
     HandOverGain();
@@ -320,6 +321,9 @@ class WindowThread {
     if (unshown) image_.Convert(taken_);
     shown_ = taken_.generation;
     window_.Show(image_.Pixels(), image_.Width(), image_.Height());
+    if (unshown && witness_) {
+      witness_.Presented(handover_.ShownAt(Clock::now()), taken_, asked_.takenAfterEnd);
+    }
     // In the display's cadence, not drifting after a late wake.
     nextShow_ = std::max(nextShow_ + window_.ShowInterval(), now);
     return true;
@@ -328,6 +332,7 @@ class WindowThread {
   Gamepads gamepads_;
   HostWindow window_;
   Handover& handover_;
+  Witness& witness_;
   bool opening_ = false;  // open, and the program waits for it to be shown
   bool paused_ = false;
   bool unseen_ = false;
@@ -358,8 +363,9 @@ class WindowThread {
 
 }  // namespace
 
-void ServeWindow(const LiveOptions& options, const LiveBench& bench, Handover& handover) {
+void ServeWindow(const LiveOptions& options, const LiveBench& bench, Handover& handover,
+                 Witness& witness) {
   EndRunOnLostDisplay(handover);
-  WindowThread window(options, bench, handover);
+  WindowThread window(options, bench, handover, witness);
   window.Run();
 }

@@ -1,4 +1,4 @@
-#include "app/frame_digest.h"
+#include "image/frame_digest.h"
 
 #include <gtest/gtest.h>
 
