@@ -81,6 +81,8 @@ class LiveBackend : public Backend {
     Publish();
     typed_.clear();
     nextReplayKey_ = 0;
+    // A replay's keys of tick 0 reach the demo as the window opens, as on the virtual clock.
+    PushReplayKeys(0);
     return {};
   }
 
@@ -202,16 +204,10 @@ class LiveBackend : public Backend {
   // last latch reach the demo here, or a replay's of this tick, so that the tick they reached
   // it at is exact; a replay ends where its run did.
   void Latch(const LatchedFrame& frame) override {
-    if (const std::optional<RunRecord>& replay = options_.replay) {
-      if (frame.tick > replay->lastTick) ExitProgram(replay->status);
-      for (;
-           nextReplayKey_ < replay->keys.size() && replay->keys[nextReplayKey_].tick <= frame.tick;
-           ++nextReplayKey_) {
-        if (replay->keys[nextReplayKey_].tick == frame.tick) {
-          KeyboardPush(replay->keys[nextReplayKey_].codes);
-        }
-      }
+    if (options_.replay && frame.tick > options_.replay->lastTick) {
+      ExitProgram(options_.replay->status);
     }
+    PushReplayKeys(frame.tick);
     for (const auto& codes : typed_) KeyboardPush(codes);
     typed_.clear();
     bool same = handed_.LooksLike(frame);
@@ -285,6 +281,15 @@ class LiveBackend : public Backend {
 
  private:
   std::chrono::nanoseconds Lead() const { return sound_->Period() + SoundLead; }
+
+  // A replay's keys of tick, in the record's order.
+  void PushReplayKeys(std::int64_t tick) {
+    if (!options_.replay) return;
+    const std::vector<RecordedKey>& keys = options_.replay->keys;
+    for (; nextReplayKey_ < keys.size() && keys[nextReplayKey_].tick <= tick; ++nextReplayKey_) {
+      if (keys[nextReplayKey_].tick == tick) KeyboardPush(keys[nextReplayKey_].codes);
+    }
+  }
 
   // Hands the window the clock's course whenever it changes.
   void Publish() {
