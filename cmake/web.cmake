@@ -36,7 +36,7 @@ target_link_libraries(quimbarone-web PRIVATE quimbarone_app quimbarone_host_web
 # with ccall when the viewer clicks.
 target_link_options(quimbarone-web PRIVATE
   -sASYNCIFY -sASYNCIFY_IMPORTS=quimbarone_sleep_until -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sINVOKE_RUN=0 --no-entry
-  -sEXPORTED_FUNCTIONS=_PlayDemo,_CheckDemo,_SeedAccepted,_PageHidden,_EndRun -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_FUNCTIONS=_PlayDemo,_CheckDemo,_SeedAccepted,_RecordFault,_PageHidden,_EndRun -sEXPORTED_RUNTIME_METHODS=ccall)
 set_target_properties(quimbarone-web PROPERTIES OUTPUT_NAME quimbarone
                       RUNTIME_OUTPUT_DIRECTORY ${QUIMBARONE_WEB_SITE}
                       LINK_DEPENDS ${page}/library.js)

@@ -19,6 +19,12 @@ void quimbarone_seed(const char* decimal);
 void quimbarone_held(int held);
 // The run's end: the last tick it latched, for telling how many ticks a run lost.
 void quimbarone_ended_at(double tick);
+// The run's record as the page's address carries it, for the link to the run.
+void quimbarone_record(const char* query);
+// A frame presented, for the witness the page was asked for: the display clock less the sound's
+// delay at its present (nanoseconds), its tick and digest, and whether it was drawn after the
+// demo ended.
+void quimbarone_witness(double time, double tick, std::uint32_t digest, int afterEnd);
 // Downloads the shown tick as a PNG.
 void quimbarone_screenshot();
 // Downloads tick's picture as seen, width x height RGBA pixels, as a PNG.

@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/web/key_map.h"
@@ -43,7 +44,7 @@ constexpr std::int64_t MostPictureDelay = 100'000'000;
 
 class WebBackend : public Backend {
  public:
-  explicit WebBackend(std::optional<std::uint64_t> seed) : seed_(seed) {
+  explicit WebBackend(WebRun run) : run_(std::move(run)) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
   }
   ~WebBackend() override {
@@ -52,7 +53,7 @@ class WebBackend : public Backend {
   }
 
   std::uint64_t Seed() override {
-    std::uint64_t seed = seed_ ? *seed_ : TimeOfDaySeed();
+    std::uint64_t seed = run_.replay ? run_.replay->seed : run_.seed.value_or(TimeOfDaySeed());
     quimbarone_seed(std::to_string(seed).c_str());
     return seed;
   }
@@ -60,6 +61,8 @@ class WebBackend : public Backend {
   std::string OpenWindow() override {
     clock_.Start(emscripten_get_now());
     open_ = true;
+    nextReplayKey_ = 0;
+    PushReplayKeys(0);
     windowOwner = this;
     if (!animating) {
       animating = true;
@@ -73,7 +76,7 @@ class WebBackend : public Backend {
     if (!open_) return;
     latched_.clear();
     held_ = newest_;
-    ShowNewest(emscripten_get_now());
+    ShowNewest(emscripten_get_now(), true);
     open_ = false;
     if (windowOwner == this) windowOwner = nullptr;
     keys_.clear();
@@ -113,8 +116,11 @@ class WebBackend : public Backend {
 
   // Keeps the tick when it looks different from the one kept, until it is shown: the canvas is
   // redrawn only then.
-  // The keys pressed since the last latch reach the demo here, at an exact tick.
+  // The keys pressed since the last latch reach the demo here, or a replay's of this tick, so
+  // that the tick they reached it at is exact; a replay ends where its run did.
   void Latch(const LatchedFrame& frame) override {
+    if (run_.replay && frame.tick > run_.replay->lastTick) ExitProgram(run_.replay->status);
+    PushReplayKeys(frame.tick);
     for (const std::vector<std::uint8_t>& codes : keys_) KeyboardPush(codes);
     keys_.clear();
     if (newest_.LooksLike(frame)) return;
@@ -157,6 +163,11 @@ class WebBackend : public Backend {
     if (event->metaKey) return EM_FALSE;  // the browser's and the desktop's own shortcuts
     std::vector<std::uint8_t> codes = BrowserKeyCodes(press);
     if (codes.empty()) return EM_FALSE;
+    // A replay's keys are the record's alone; its Esc ends it, as the End button does.
+    if (self->run_.replay) {
+      if (codes == std::vector<std::uint8_t>{KeyCode::Escape}) self->RequestClose();
+      return !press.control;
+    }
     // While paused, Esc goes on and reaches the demo as usual; other keys are dropped.
     if (self->clock_.holds & WebClock::PauseKey) {
       if (codes != std::vector<std::uint8_t>{KeyCode::Escape}) return !press.control;
@@ -190,7 +201,7 @@ class WebBackend : public Backend {
     }
     if (due == 0) return;
     held_ = std::move(latched_[due - 1]);
-    ShowNewest(shownAt);
+    ShowNewest(shownAt, false);
     latched_.erase(latched_.begin(), latched_.begin() + static_cast<std::ptrdiff_t>(due));
   }
 
@@ -208,11 +219,36 @@ class WebBackend : public Backend {
                                   static_cast<double>(shownFrame_.tick));
   }
 
-  // Shows the tick due, held_, on the screen at browser time shownAt.
-  void ShowNewest(double shownAt) {
+  // Pushes a replay's keys of tick.
+  void PushReplayKeys(std::int64_t tick) {
+    if (!run_.replay) return;
+    const std::vector<RecordedKey>& keys = run_.replay->keys;
+    for (; nextReplayKey_ < keys.size() && keys[nextReplayKey_].tick <= tick; ++nextReplayKey_) {
+      if (keys[nextReplayKey_].tick == tick) KeyboardPush(keys[nextReplayKey_].codes);
+    }
+  }
+
+  // The witness's time of a frame on the screen at browser time shownAt: the display clock less
+  // the sound's delay, as the picture trails the clock, so that tick T is on time at
+  // TickNanoseconds(T).
+  std::int64_t WitnessTime(double shownAt) {
+    std::int64_t now = clock_.Now(shownAt);
+    std::optional<std::int64_t> heard = HeardWebSound(shownAt);
+    return heard ? std::clamp(*heard, now - MostPictureDelay, now) : now;
+  }
+
+  // Shows the tick due, held_, on the screen at browser time shownAt; afterEnd: drawn after the
+  // demo ended.
+  void ShowNewest(double shownAt, bool afterEnd) {
     if (held_.generation == shown_) return;
     shown_ = held_.generation;
     shownFrame_ = held_;
+    if (run_.digest) {
+      LatchedFrame frame{held_.tick, held_.textMode, held_.pixels.data(), &held_.palette,
+                         &held_.text};
+      quimbarone_witness(static_cast<double>(WitnessTime(shownAt)), static_cast<double>(held_.tick),
+                         run_.digest(frame), afterEnd ? 1 : 0);
+    }
     TickColours tick = ColoursOf(held_, rgb_);
     if (tick.textMode) {
       for (std::size_t i = 0; i < tick.rgb.size() / 3; ++i) {
@@ -233,7 +269,8 @@ class WebBackend : public Backend {
                     TickSeconds(held_.tick), shownAt);
   }
 
-  std::optional<std::uint64_t> seed_;
+  WebRun run_;
+  std::size_t nextReplayKey_ = 0;  // a replay's next key
   WebClock clock_;
   bool open_ = false;
   bool closeAsked_ = false;
@@ -251,8 +288,8 @@ class WebBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeWebBackend(std::optional<std::uint64_t> seed) {
-  return std::make_unique<WebBackend>(seed);
+std::unique_ptr<Backend> MakeWebBackend(WebRun run) {
+  return std::make_unique<WebBackend>(std::move(run));
 }
 
 // The page was hidden or shown again: a hidden page's timers are held to about one a second,

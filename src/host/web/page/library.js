@@ -27,6 +27,12 @@ mergeInto(LibraryManager.library, {
   quimbarone_ended_at: function (tick) {
     Module.page.ran.lastTick = tick;
   },
+  quimbarone_record: function (query) {
+    Module.page.ran.record = UTF8ToString(query);
+  },
+  quimbarone_witness: function (time, tick, digest, afterEnd) {
+    Module.page.witnessed(time, tick, digest >>> 0, afterEnd !== 0);
+  },
   quimbarone_screenshot: function () {
     Module.page.screenshot();
   },
