@@ -42,8 +42,7 @@ extern "C" int PlayDemo(const char* commandTail, const char* seed, const char* r
     run = {replayed.arguments, &replayed.moves};
   }
   auto backend = MakeWebBackend({seed ? ParseSeed(seed) : std::nullopt,
-                                 replay ? std::optional(replayed) : std::nullopt,
-                                 witness ? FrameDigest : nullptr});
+                                 replay ? std::optional(replayed) : std::nullopt, witness != 0});
   RunRecord record;
   int status = RunProgram(*backend, run, &record);
   quimbarone_record(RecordQuery(record).c_str());

@@ -16,6 +16,7 @@
 #include "host/web/page.h"
 #include "host/web/web_clock.h"
 #include "host/web/web_sound.h"
+#include "image/frame_digest.h"
 #include "image/seen_picture.h"
 #include "image/tick_colours.h"
 #include "machine/clock.h"
@@ -243,11 +244,11 @@ class WebBackend : public Backend {
     if (held_.generation == shown_) return;
     shown_ = held_.generation;
     shownFrame_ = held_;
-    if (run_.digest) {
+    if (run_.witness) {
       LatchedFrame frame{held_.tick, held_.textMode, held_.pixels.data(), &held_.palette,
                          &held_.text};
       quimbarone_witness(static_cast<double>(WitnessTime(shownAt)), static_cast<double>(held_.tick),
-                         run_.digest(frame), afterEnd ? 1 : 0);
+                         FrameDigest(frame), afterEnd ? 1 : 0);
     }
     TickColours tick = ColoursOf(held_, rgb_);
     if (tick.textMode) {

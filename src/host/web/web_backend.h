@@ -7,12 +7,12 @@
 #include "machine/run_record.h"
 
 // How a run on the page goes: its seed (none: the time of day); for a replay, the record whose
-// seed, keys and end it takes, the viewer's keys then dropped; and, where the page is asked for
-// its witness, how a presented frame's digest is made.
+// seed, keys and end it takes, the viewer's keys then dropped; and whether the page is asked
+// for its witness.
 struct WebRun {
   std::optional<std::uint64_t> seed;
   std::optional<RunRecord> replay;
-  std::uint32_t (*digest)(const LatchedFrame& frame) = nullptr;
+  bool witness = false;
 };
 
 // The browser as the machine: the page's canvas is the window, the browser's monotonic clock
