@@ -36,8 +36,17 @@ void Latch(std::int64_t tick) {
       {tick, DisplayInTextMode(), DisplayScreen(), &DisplayPalette(), &DisplayText()});
 }
 
+// A latch that ends the run (a replay's end where its run was closed, a failure) leaves its tick
+// unpassed: the run's last tick is the last one latched, as the record of a run closed there says.
 void LatchUpTo(std::int64_t present) {
-  while (TickNanoseconds(ticksPassed + 1) <= present) Latch(++ticksPassed);
+  while (TickNanoseconds(ticksPassed + 1) <= present) {
+    try {
+      Latch(++ticksPassed);
+    } catch (const ProgramExit&) {
+      --ticksPassed;
+      throw;
+    }
+  }
 }
 
 // The demo's work since the last wait returned: the smaller of the clock's time and the

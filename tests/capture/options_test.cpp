@@ -66,6 +66,14 @@ TEST(CaptureOptions, TakeGnuFormsAndKeyNamesAndRejectWhatIsWrong) {
       {{"out", "--quiet=yes"}, "--quiet takes no value", {}},
       {{"out", "--frames"}, "unknown option --frames", {}},
       {{"out", "-x"}, "unknown option -x", {}},
+      {{"out", "--replay", "r", "--seed", "1"}, "--replay takes the seed from the record", {}},
+      {{"--seed=1", "--replay=r", "out"}, "--replay takes the seed from the record", {}},
+      {{"out", "--replay", "r", "--key", "esc@5"}, "--replay takes the keys from the record", {}},
+      {{"out", "--replay", "r", "--", "s"}, "--replay takes the demo's arguments", {}},
+      {{"out", "--replay", "r", "--"}, "--replay takes the demo's arguments", {}},
+      {{"out", "--replay="}, "--replay needs a file name", {}},
+      {{"out", "--record="}, "--record needs a file name", {}},
+      {{"out", "--replay"}, "--replay needs a value", {}},
   };
   for (const Case& c : cases) {
     Options options;

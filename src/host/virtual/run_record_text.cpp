@@ -1,5 +1,6 @@
 #include "host/virtual/run_record_text.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,22 @@ constexpr std::int64_t MostWork = 86'400'000'000'000;
 // What the status of a run can be, and how long its arguments.
 constexpr int MostStatus = 255;
 constexpr std::size_t MostArguments = 4096;
+// The last tick the clock can count with a day's move on top: past it the schedule's
+// nanoseconds would overflow.
+constexpr std::int64_t MostTick =
+    (INT64_MAX - MostWork) / (TickPeriodNumerator * 1'000'000'000) - 1;
+// How much of a value a fault quotes.
+constexpr std::size_t MostQuoted = 40;
+
+// A value as a fault quotes it: on one line, however long, whatever bytes an address decoded.
+std::string Quoted(std::string_view value) {
+  std::string out = "\"";
+  for (char c : value.substr(0, MostQuoted)) {
+    auto byte = static_cast<unsigned char>(c);
+    out += byte >= ' ' && byte < 0x7f ? c : '?';
+  }
+  return out + (value.size() > MostQuoted ? "...\"" : "\"");
+}
 
 std::string Percent(std::string_view text) {
   static constexpr char Hex[] = "0123456789ABCDEF";
@@ -93,12 +110,12 @@ std::optional<std::string> ReadItems(const std::vector<Item>& items, std::string
   };
   for (; place < items.size(); ++place) {
     const auto& [name, value] = items[place];
-    const std::string& shown = value;
-    if (ended) return Fault("\"" + name + "\" after the end");
+    const std::string shown = Quoted(value);
+    if (ended) return Fault(Quoted(name) + " after the end");
     if (place == 0) {
       if (name != "render") return Fault("the render version must come first");
       auto version = ParseNumber<int>(value, 0, 1'000'000);
-      if (!version) return Fault("bad render version \"" + shown + "\"");
+      if (!version) return Fault("bad render version " + shown);
       if (*version != RenderVersion) {
         return "the record is of render version " + std::to_string(*version) +
                "; this program renders version " + std::to_string(RenderVersion);
@@ -108,7 +125,7 @@ std::optional<std::string> ReadItems(const std::vector<Item>& items, std::string
     } else if (name == "seed") {
       if (seeded) return Fault("a second seed");
       std::optional<std::uint64_t> seed = ParseSeed(value);
-      if (!seed) return Fault("bad seed \"" + shown + "\"");
+      if (!seed) return Fault("bad seed " + shown);
       read.seed = *seed;
       seeded = true;
     } else if (name == "arguments") {
@@ -119,7 +136,7 @@ std::optional<std::string> ReadItems(const std::vector<Item>& items, std::string
     } else if (name == "key") {
       RecordedKey key;
       if (ParseKeyAtTick(value, key) != KeyFault::None) {
-        return Fault("bad key \"" + shown + "\" (CODE@TICK)");
+        return Fault("bad key " + shown + " (CODE@TICK)");
       }
       if (!read.keys.empty() && key.tick < read.keys.back().tick) {
         return Fault("key at tick " + std::to_string(key.tick) + " after one at tick " +
@@ -129,7 +146,7 @@ std::optional<std::string> ReadItems(const std::vector<Item>& items, std::string
     } else if (name == "move") {
       auto move = ParseAt<std::int64_t>(value, MostWork, INT64_MAX);
       if (!move || move->first <= TickNanoseconds(1)) {
-        return Fault("bad move \"" + shown + "\" (WORK@LOOK, more than a tick of work)");
+        return Fault("bad move " + shown + " (WORK@LOOK, more than a tick of work)");
       }
       if (!read.moves.empty() && move->second <= read.moves.back().look) {
         return Fault("move at look " + std::to_string(move->second) + " after one at look " +
@@ -138,12 +155,16 @@ std::optional<std::string> ReadItems(const std::vector<Item>& items, std::string
       read.moves.push_back({move->second, move->first});
     } else if (name == "end") {
       auto end = ParseAt<int>(value, MostStatus, INT64_MAX);
-      if (!end) return Fault("bad end \"" + shown + "\" (STATUS@TICK)");
+      if (!end) return Fault("bad end " + shown + " (STATUS@TICK)");
+      if (end->second > MostTick) {
+        return Fault("an end at tick " + std::to_string(end->second) +
+                     ", past the last the clock counts, " + std::to_string(MostTick));
+      }
       read.status = end->first;
       read.lastTick = end->second;
       ended = true;
     } else {
-      return Fault("unknown kind \"" + name + "\"");
+      return Fault("unknown kind " + Quoted(name));
     }
   }
   if (items.empty()) return std::string("empty");
@@ -177,9 +198,11 @@ std::optional<std::string> ReadRecordText(std::string_view text, RunRecord& reco
   if (text.size() > RecordLimit) {
     return "larger than " + std::to_string(RecordLimit) + " bytes";
   }
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte < ' ' && c != '\n' && c != '\r') || byte >= 0x7f) {
+  // A line may end in CR LF; a CR anywhere else is as binary as a NUL.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    bool lineEnd = byte == '\n' || (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+    if ((byte < ' ' && !lineEnd) || byte >= 0x7f) {
       return std::string("not a run record: it holds bytes that are not text");
     }
   }
@@ -204,7 +227,7 @@ std::optional<std::string> ReadRecordText(std::string_view text, RunRecord& reco
     }
     std::size_t versionAt = value.find(' ');
     auto format = ParseNumber<int>(value.substr(0, versionAt), 0, 1'000'000);
-    if (!format) return std::string("line 1: bad format \"" + std::string(value) + "\"");
+    if (!format) return "line 1: bad format " + Quoted(value);
     if (*format != Format) {
       return "a record of format " + std::to_string(*format) + "; this program reads format " +
              std::to_string(Format);
@@ -237,7 +260,7 @@ std::optional<std::string> ReadRecordQuery(std::string_view query, RunRecord& re
     std::size_t equals = pair.find('=');
     std::optional<std::string> value =
         Unpercent(equals == std::string_view::npos ? "" : pair.substr(equals + 1), true);
-    if (!value) return "bad escape in \"" + std::string(pair) + "\"";
+    if (!value) return "bad escape in " + Quoted(pair);
     items.push_back({std::string(pair.substr(0, equals)), std::move(*value)});
   }
   return ReadItems(items, "item", 1, record);
