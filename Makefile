@@ -96,14 +96,16 @@ bench:
 	bench/scaler-paths build/release/quimbarone-bench build/release/quimbarone-bench-portable-scaler
 	bench/whole-run build/release/quimbarone-capture
 	bench/live-pacing build/release/quimbarone-pacing
-	bench/live-run build/release/quimbarone build/release/quimbarone-pacing
+	bench/live-run build/release/quimbarone build/release/quimbarone-pacing \
+		build/release/quimbarone-lateness
 	bench/picture-and-sound build/release/quimbarone build/release/quimbarone-capture \
 		build/release/quimbarone-monitor-recorder build/release/quimbarone-window-grabber
 	@$(MAKE) --no-print-directory web
 	bench/web-page build/web build/release/quimbarone-capture
 	@$(MAKE) --no-print-directory windows windows_options=-DQUIMBARONE_BENCH=ON
 	bench/wine-run build/windows/quimbarone.exe build/windows-obj/quimbarone-pacing.exe \
-		build/release/quimbarone build/release/quimbarone-pacing build/release/quimbarone-capture
+		build/release/quimbarone build/release/quimbarone-pacing build/release/quimbarone-capture \
+		build/release/quimbarone-lateness
 
 assets:
 	@tools/install-deps assets

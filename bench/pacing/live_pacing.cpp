@@ -138,8 +138,10 @@ int WholeRun() {
     LiveBench bench;
     bench.onFirstFrame = [&] { shown = MonotonicNanoseconds(); };
     RunLiveBench(options, bench, [&](Backend& backend, LiveBenchRequests& requests) {
-      int status = RunProgram(backend, {"s"});
-      liveTicks = TicksPassed();
+      // The record's last tick: the clock has none once the run is through.
+      RunRecord record;
+      int status = RunProgram(backend, {"s"}, &record);
+      liveTicks = record.lastTick;
       // As the window's close button does: the run ends without resting on its contact screen.
       requests.AskClose();
       return status;
