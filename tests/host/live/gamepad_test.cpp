@@ -77,11 +77,13 @@ TEST(LiveGamepad, StartHoldsBIsEscBackSwitchesFullScreenYSavesAndNoOtherButtonCo
     opened = backend.OpenWindow();
     if (!opened.empty()) return 1;
     backend.Latch({5, false, pixels.data(), &palette, &text});
-    // The window's thread reads the pad at its next look; the program takes what it sent.
+    // The window's thread reads the pad at its next look; the program takes what it sent, whose
+    // keys reach the buffer at the next latch.
     auto settle = [&] {
       auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
       while (std::chrono::steady_clock::now() < end) {
         backend.Pump();
+        backend.Latch({5, false, pixels.data(), &palette, &text});
         while (KeyWaiting()) keys.push_back(ReadKey());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
