@@ -13,7 +13,8 @@ add_library(quimbarone_host_live STATIC
   src/host/live/sound_gain.cpp src/host/live/sound_lock.cpp src/host/live/sound_output.cpp
   src/host/live/volume_state.cpp src/host/live/window_image.cpp src/host/live/window_show.cpp
   src/host/live/window_size.cpp src/host/live/window_state.cpp src/host/live/window_thread.cpp
-  src/host/live/x_screen.cpp src/host/live/display_loss.cpp src/host/live/witness.cpp)
+  src/host/live/x_screen.cpp src/host/live/display_loss.cpp src/host/live/witness.cpp
+  src/host/live/test_work.cpp)
 # The window's CPU scaling loops are written to vectorise.
 set_source_files_properties(src/host/live/scaler.cpp PROPERTIES COMPILE_OPTIONS -O3)
 target_link_libraries(quimbarone_host_live PUBLIC quimbarone_machine quimbarone_host_actions

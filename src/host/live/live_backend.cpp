@@ -18,6 +18,7 @@
 #include "host/live/paused_clock.h"
 #include "host/live/sound_lock.h"
 #include "host/live/sound_output.h"
+#include "host/live/test_work.h"
 #include "host/live/window_thread.h"
 #include "host/live/witness.h"
 #include "machine/clock.h"
@@ -45,7 +46,15 @@ constexpr std::chrono::milliseconds SoundLead{15};
 class LiveBackend : public Backend {
  public:
   LiveBackend(const LiveOptions& options, Handover& handover)
-      : options_(options), handover_(handover) {}
+      : options_(options), handover_(handover) {
+    if (const char* value = std::getenv(TestWorkVariable); value && *value) {
+      if (std::optional<std::vector<TestWork>> work = ParseTestWork(value)) {
+        testWork_ = std::move(*work);
+      } else {
+        std::fprintf(stderr, "quimbarone: %s is not TICK:MS,...; ignored\n", TestWorkVariable);
+      }
+    }
+  }
 
   // Once a run; the window has it with the run's first tick.
   std::uint64_t Seed() override {
@@ -83,6 +92,7 @@ class LiveBackend : public Backend {
     nextReplayKey_ = 0;
     // A replay's keys of tick 0 reach the demo as the window opens, as on the virtual clock.
     PushReplayKeys(0);
+    nextTestWork_ = 0;
     return {};
   }
 
@@ -177,7 +187,17 @@ class LiveBackend : public Backend {
     return reading;
   }
 
-  std::int64_t ProgramTime() override { return ThreadProcessorTime(); }
+  std::int64_t ProgramTime() override {
+    std::int64_t time = ThreadProcessorTime();
+    // The clock reads it as a wait returns: work that a test adds at a latch is done after the
+    // reading, so that the clock counts it as the demo's own rather than as a late wake.
+    if (testWorkDue_ > 0) {
+      while (ThreadProcessorTime() < time + testWorkDue_) {
+      }
+      testWorkDue_ = 0;
+    }
+    return time;
+  }
 
   void SleepUntil(std::int64_t deadline) override {
     // Sleep to shortly before the deadline, then spin the rest: exact without using a core.
@@ -210,6 +230,12 @@ class LiveBackend : public Backend {
     PushReplayKeys(frame.tick);
     for (const auto& codes : typed_) KeyboardPush(codes);
     typed_.clear();
+    for (; nextTestWork_ < testWork_.size() && testWork_[nextTestWork_].tick <= frame.tick;
+         ++nextTestWork_) {
+      if (testWork_[nextTestWork_].tick == frame.tick) {
+        testWorkDue_ += testWork_[nextTestWork_].nanoseconds;
+      }
+    }
     bool same = handed_.LooksLike(frame);
     if (!same) handed_.Keep(frame);
     handover_.HandTick(frame.tick, same ? nullptr : &handed_, std::exchange(seedToHand_, {}));
@@ -326,6 +352,10 @@ class LiveBackend : public Backend {
   // The keys typed since the last latch, and a replay's next key.
   std::vector<std::vector<std::uint8_t>> typed_;
   std::size_t nextReplayKey_ = 0;
+  // The work a test adds (test_work.h), the next to come, and what is to be done at once.
+  std::vector<TestWork> testWork_;
+  std::size_t nextTestWork_ = 0;
+  std::int64_t testWorkDue_ = 0;
   // What was handed to the window last, kept here to compare without the lock.
   HeldFrame handed_;
   std::optional<FineTimers> fineTimers_;

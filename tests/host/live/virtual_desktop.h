@@ -28,8 +28,10 @@ class VirtualDesktop {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> command{"Xvfb", "-displayfd", "3",         "-screen",
-                                     "0",    size,         "-nolisten", "tcp"};
+    // A server that resets as its last client leaves refuses a client that comes meanwhile: on
+    // a bare screen the tools' short visits would now and then keep the program out.
+    std::vector<std::string> command{"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                     size,   "-nolisten",  "tcp", "-noreset"};
     if (dpi > 0) command.insert(command.end(), {"-dpi", std::to_string(dpi)});
     server_ = Spawn(command, &actions, environ);
     posix_spawn_file_actions_destroy(&actions);
