@@ -58,6 +58,21 @@ inline std::filesystem::path DemoStdout() {
 // runs, and then the demo gets SIGTERM unless during says to let it end by itself; without it
 // the demo runs to its own end. A demo that has not ended 10 s after SIGTERM, or 2 minutes
 // after its start, is killed.
+// The child's wait status once it has ended, or once it has been killed at deadline: a way out for
+// a program that never ends, not a measure of how soon it does.
+inline int ReapBy(pid_t child, std::chrono::steady_clock::time_point deadline) {
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status;
+}
+
 inline DemoRun StartDemo(const std::vector<std::string>& args, const Environment& environment = {},
                          const std::function<void()>& during = {}, bool letItEnd = false,
                          const cpu_set_t* cores = nullptr) {
@@ -101,15 +116,7 @@ inline DemoRun StartDemo(const std::vector<std::string>& args, const Environment
       deadline = stopped + std::chrono::seconds(10);
     }
   }
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  int status = ReapBy(child, deadline);
   auto end = std::chrono::steady_clock::now();
   DemoRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
               Slurp(out),

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/live/demo_process.h"
 #include "host/live/virtual_desktop.h"
 #include "support/subprocess.h"
 
@@ -56,17 +57,7 @@ LostRun KillTheServerDuringARun(VirtualDesktop& desktop,
   }
   moment(dir.path / "out");
   desktop.KillServer();
-  // A way out for a program that never ends, not a measure of how soon it does.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  int status = ReapBy(child, std::chrono::steady_clock::now() + std::chrono::seconds(60));
   LostRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadText(dir.path / "out");

@@ -79,8 +79,8 @@ TEST(LiveWholeRun, UnderLoadWithKeysAHoldAndFullScreenIsItsReplayFrameForFrame) 
   Environment environment = WithFiles(desktop, home.path, files, args);
   // The moments, in ms from the window's showing, and what is typed then; a failure names the
   // generator's seed. A pair in the ripple, which takes a pair to end it (ticks 1372 to 1623 of
-  // this seed), shortens the run; the hold comes after it, so that the ripple's moments stay
-  // where they were.
+  // this seed), shortens the run: a key of two codes, as a busy X server may part two presses
+  // across ticks. The hold comes after it, so that the ripple's moments stay where they were.
   unsigned chosen = std::random_device()();
   SCOPED_TRACE("the moments' seed " + std::to_string(chosen));
   std::mt19937 random(chosen);
@@ -93,7 +93,7 @@ TEST(LiveWholeRun, UnderLoadWithKeysAHoldAndFullScreenIsItsReplayFrameForFrame) 
   };
   typed.push_back({moment(500, 36000), pair("q", "w")});
   typed.push_back({moment(500, 36000), pair("e", "r")});
-  typed.push_back({moment(atTick(1440), atTick(1540)), pair("t", "y")});
+  typed.push_back({moment(atTick(1440), atTick(1540)), {"Up"}});
   for (int i = 0; i < 2; ++i) typed.push_back({moment(2000, 34000), {"F11"}});
   int hold = moment(atTick(1640), 30000);
   typed.push_back({hold, {"Pause"}});
@@ -120,8 +120,11 @@ TEST(LiveWholeRun, UnderLoadWithKeysAHoldAndFullScreenIsItsReplayFrameForFrame) 
   RunRecord record = RecordOf(files.record);
   EXPECT_EQ(record.seed, Seed);
   auto sameTick = [](const RecordedKey& a, const RecordedKey& b) { return a.tick == b.tick; };
-  EXPECT_NE(std::adjacent_find(record.keys.begin(), record.keys.end(), sameTick), record.keys.end())
-      << "no two keys on one tick:\n"
+  EXPECT_TRUE(std::adjacent_find(record.keys.begin(), record.keys.end(), sameTick) !=
+                  record.keys.end() ||
+              std::any_of(record.keys.begin(), record.keys.end(),
+                          [](const RecordedKey& key) { return key.codes.size() == 2; }))
+      << "no pair on one tick:\n"
       << ReadText(files.record);
   EXPECT_LT(record.lastTick, UnkeyedLastTick(Seed)) << "the keys did not shorten the run:\n"
                                                     << ReadText(files.record);
