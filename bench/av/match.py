@@ -225,13 +225,14 @@ def silences(recorded, found, music, block):
 
 def own_underruns(run, server):
     """The server's own record of the program's stream underruns. PulseAudio logs each start
-    ("... underrun of 'NAME'"); the one on the line before the stream's "Freeing input" is its
-    end, once for each stream (each run of a loop opens one). PipeWire's profiler keeps each
+    ("... underrun of 'NAME'"); the one just before the stream's "Freeing input", other streams'
+    lines aside, is its end, once for each stream (each run of a loop opens one). PipeWire's profiler keeps each
     node's count of the cycles it did not finish in time, the last of its eight columns, the
     fourth of which is its end in the cycle (Timing3.plot names each node's)."""
     if server == "pulseaudio":
         with open(os.path.join(run, "server.log"), errors="replace") as f:
-            lines = [line for line in f if "Requesting rewind" not in line]
+            lines = [line for line in f if "Requesting rewind" not in line
+                     and ("underrun of '" not in line or "underrun of 'Audio Stream'" in line)]
         return sum(1 for line, after in zip(lines, lines[1:] + [""])
                    if "underrun of 'Audio Stream'" in line
                    and not re.search(r'Freeing input \d+ "Audio Stream"', after))
