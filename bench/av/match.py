@@ -225,13 +225,17 @@ def silences(recorded, found, music, block):
 
 def own_underruns(run, server):
     """The server's own record of the program's stream underruns. PulseAudio logs each start
-    ("... underrun of 'NAME'"), the last at the stream's end. PipeWire's profiler keeps each
+    ("... underrun of 'NAME'"); the one just before the stream's "Freeing input", other streams'
+    lines aside, is its end, once for each stream (each run of a loop opens one). PipeWire's profiler keeps each
     node's count of the cycles it did not finish in time, the last of its eight columns, the
     fourth of which is its end in the cycle (Timing3.plot names each node's)."""
     if server == "pulseaudio":
         with open(os.path.join(run, "server.log"), errors="replace") as f:
-            starts = sum(1 for line in f if "underrun of 'Audio Stream'" in line)
-        return max(0, starts - 1)
+            lines = [line for line in f if "Requesting rewind" not in line
+                     and ("underrun of '" not in line or "underrun of 'Audio Stream'" in line)]
+        return sum(1 for line, after in zip(lines, lines[1:] + [""])
+                   if "underrun of 'Audio Stream'" in line
+                   and not re.search(r'Freeing input \d+ "Audio Stream"', after))
     try:
         with open(os.path.join(run, "Timing3.plot")) as f:
             ends = [int(c) for c in re.findall(r'using (\d+) title "Audio Stream/', f.read())]
@@ -261,20 +265,29 @@ def analyse_run(run, server, grids, first, mixer_rate, music):
         if picture_runs[-1] and tick < picture_runs[-1][-1][1] - 500:
             picture_runs.append([])
         picture_runs[-1].append((stamp, tick))
-    offsets = []
+    # Each run of a loop on its own: the rest between two runs is no gap, and each run's clock
+    # starts anew with its device.
+    runs = []
+    gaps, longest = 0, 0.0
     for sound, pictures in zip(sound_runs, picture_runs):
+        count, most = silences(recorded, sound, music, block)
+        gaps += count
+        longest = max(longest, most)
         if len(sound) < 2 or not pictures:
             continue
         wav_at = np.array([w for w, _ in sound], np.float64)
         left = np.array([clock.seconds(r * rate / mixer_rate) for _, r in sound])
+        offsets = []
         for stamp, tick in pictures:
             sample = tick * mixer_rate / TICK_RATE
             if sample < wav_at[0] or sample > wav_at[-1] + block:
                 continue
             offsets.append((stamp * 1e-9, (np.interp(sample, wav_at, left) - stamp * 1e-9) * 1000))
-    gaps, longest = silences(recorded, found, music, block)
+        if offsets:
+            runs.append(offsets)
     return {
-        "offsets": offsets,
+        "runs": runs,
+        "offsets": [o for offsets in runs for o in offsets],
         "blocks": len(found),
         "ticks": len(changes),
         "gaps": gaps,
@@ -296,7 +309,7 @@ def main():
     parser.add_argument("runs", nargs="*")
     args = parser.parse_args()
     if args.header:
-        print(f"{'row':38} {'mean':>7} {'p5':>7} {'p95':>7} {'drift':>6} {'own ur':>6} "
+        print(f"{'row':38} {'runs':>4} {'mean':>7} {'p5':>7} {'p95':>7} {'drift':>6} {'own ur':>6} "
               f"{'gaps':>9} {'lost':>4}  runs' means (ms)")
         return 0
     grids = capture_grids(args.capture)
@@ -310,14 +323,14 @@ def main():
     if len(all_offsets) == 0:
         print(f"{args.row:38} no run could be matched  OUT OF BOUNDS")
         return 0
-    means = [np.mean([o for _, o in r["offsets"]]) if r["offsets"] else float("nan")
-             for r in results]
+    runs = [offsets for r in results for offsets in r["runs"]]
+    means = [np.mean([o for _, o in offsets]) for offsets in runs]
     drifts = []
-    for r in results:
-        if len(r["offsets"]) < 20:
+    for offsets in runs:
+        if len(offsets) < 20:
             continue
-        tenth = max(1, len(r["offsets"]) // 10)
-        o = np.array([v for _, v in r["offsets"]])
+        tenth = max(1, len(offsets) // 10)
+        o = np.array([v for _, v in offsets])
         drifts.append(np.median(o[-tenth:]) - np.median(o[:tenth]))
     drift = max(drifts, key=abs) if drifts else float("nan")
     mean = all_offsets.mean()
@@ -331,12 +344,13 @@ def main():
           and abs(drift) <= TARGET["drift"] and own == 0 and None not in underruns
           and all(r["status"] == ("143" if r["ended"] else "0") for r in results))
     gap_text = f"{gaps}, {longest:.0f} ms" if gaps else "0"
-    print(f"{args.row:38} {mean:7.1f} {p5:7.1f} {p95:7.1f} {drift:6.1f} "
+    print(f"{args.row:38} {len(runs):4} {mean:7.1f} {p5:7.1f} {p95:7.1f} {drift:6.1f} "
           f"{own if None not in underruns else '?':>6} {gap_text:>9} {lost:>4}  "
           + ", ".join(f"{m:.1f}" for m in means)
           + ("" if ok else "  OUT OF BOUNDS"))
     for run, r in zip(finished, results):
-        print(f"  {os.path.basename(run)}: {r['ticks']} pictures, {len(r['offsets'])} ticks timed, "
+        print(f"  {os.path.basename(run)}: {r['ticks']} pictures, {len(r['offsets'])} ticks timed "
+              f"in {len(r['runs'])} run(s), {r['gaps']} gaps, "
               f"{r['blocks']} blocks found, status {r['status']}", file=sys.stderr)
     return 0
 

@@ -1,6 +1,10 @@
 #include "host/live/sound_output.h"
 
 #include <SDL.h>
+#ifdef __linux__
+#include <sched.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -57,6 +61,27 @@ std::string FindOutput() {
 // PipeWire (make bench).
 constexpr std::chrono::milliseconds ServerLatency{8};
 
+// The real-time priority the device's thread asks for: RealtimeKit's usual ceiling, below the
+// sound server's threads and libpipewire's own.
+constexpr int PullPriority = 20;
+
+// SDL raises a device thread that it runs itself (through RealtimeKit, on Linux), but PipeWire's
+// driver pulls on a thread of libpipewire's, left at the priority it was made with, where a late
+// pull is a gap in the music: the first pull raises whichever thread it comes on. Real time
+// directly where the process may take it, as libpipewire takes it for its own threads, else
+// through SDL (RealtimeKit on Linux), else the highest nice level the process may take.
+void RaisePullingThread() {
+#ifdef __linux__
+  sched_param priority{};
+  priority.sched_priority = PullPriority;
+  if (sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &priority) == 0) return;
+#endif
+  if (SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL) == 0) return;
+#ifdef __linux__
+  SDL_LinuxSetThreadPriorityAndPolicy(gettid(), SDL_THREAD_PRIORITY_TIME_CRITICAL, SCHED_OTHER);
+#endif
+}
+
 // An SDL audio device of the driver found.
 class DeviceOutput final : public SoundOutput {
  public:
@@ -92,6 +117,7 @@ class DeviceOutput final : public SoundOutput {
     pullsWritten_ = 0;
     pullsRead_ = 0;
     playing_ = false;
+    raised_ = false;
     playedGain_ = gain_.load(std::memory_order_relaxed);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
@@ -146,6 +172,10 @@ class DeviceOutput final : public SoundOutput {
   // On the device's thread: the pull is noted as it begins.
   static void Feed(void* output, Uint8* stream, int length) {
     auto* self = static_cast<DeviceOutput*>(output);
+    if (!self->raised_) {
+      RaisePullingThread();
+      self->raised_ = true;
+    }
     std::int64_t before = self->samplesPulled_.load(std::memory_order_relaxed);
     std::uint64_t n = self->pullsWritten_.load(std::memory_order_relaxed);
     Slot& slot = self->slots_[n % Ring];
@@ -173,8 +203,10 @@ class DeviceOutput final : public SoundOutput {
 
   std::string driver_;
   const OutputGain& gain_;
-  // The gain at the end of the last pull, on the device's thread.
+  // The gain at the end of the last pull, and whether a pull has raised its thread, on the
+  // device's thread.
   std::uint32_t playedGain_ = UnityGain;
+  bool raised_ = false;
   SDL_AudioDeviceID device_ = 0;
   SoundSource source_;
   int rate_ = 0;
@@ -191,6 +223,12 @@ class DeviceOutput final : public SoundOutput {
 
 std::unique_ptr<SoundOutput> FindSoundDevice(const OutputGain& gain) {
   QuietSoundLibrary();
+  // SDL's PipeWire driver asks libpipewire's real-time configuration for a context that its stream
+  // does not use: the stream makes a context of its own on the plain one, whose thread then runs
+  // each of the server's cycles at normal priority and, beside busy work, misses some, each a gap
+  // in the music. Every context of the process takes the real-time one, unless the environment
+  // names another; only libpipewire reads it.
+  SDL_setenv("PIPEWIRE_CONFIG_NAME", "client-rt.conf", 0);
   QuietStderr quiet;
   std::string driver = FindOutput();
   if (driver.empty()) return nullptr;
