@@ -374,6 +374,7 @@ int Run(const LiveOptions& options, const LiveBench& bench, Handover& handover,
                  TextOf(options.witness).c_str(), why.c_str());
     return 1;
   }
+  ChooseSoundServerSettings();
   LiveBackend backend(options, handover);
   int status = 0;
   // The stop requests go to the program's thread, where they cut its sleeps short.

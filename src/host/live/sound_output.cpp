@@ -221,14 +221,17 @@ class DeviceOutput final : public SoundOutput {
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> FindSoundDevice(const OutputGain& gain) {
-  QuietSoundLibrary();
+void ChooseSoundServerSettings() {
   // SDL's PipeWire driver asks libpipewire's real-time configuration for a context that its stream
   // does not use: the stream makes a context of its own on the plain one, whose thread then runs
   // each of the server's cycles at normal priority and, beside busy work, misses some, each a gap
   // in the music. Every context of the process takes the real-time one, unless the environment
   // names another; only libpipewire reads it.
   SDL_setenv("PIPEWIRE_CONFIG_NAME", "client-rt.conf", 0);
+}
+
+std::unique_ptr<SoundOutput> FindSoundDevice(const OutputGain& gain) {
+  QuietSoundLibrary();
   QuietStderr quiet;
   std::string driver = FindOutput();
   if (driver.empty()) return nullptr;

@@ -53,6 +53,10 @@ class SilentOutput final : public SoundOutput {
   std::chrono::nanoseconds Latency() const override { return {}; }
 };
 
+// Sets what the sound libraries read from the environment, before the run's threads start: the
+// environment is no place to write once another thread may read it.
+void ChooseSoundServerSettings();
+
 // The first output whose device opens, found quietly (the sound libraries tell stderr about
 // missing hardware); null when there is none. It plays the mix at gain, which may change while
 // it plays.
