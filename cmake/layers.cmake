@@ -71,5 +71,7 @@ add_library(quimbarone_box_scaler STATIC src/image/box_scaler.cpp src/image/fram
 target_link_libraries(quimbarone_box_scaler PUBLIC quimbarone_machine)
 
 # The program's top: the demo over the player, whichever backend the executable brings.
-add_library(quimbarone_app STATIC src/app/program.cpp)
-target_link_libraries(quimbarone_app PUBLIC quimbarone_demo quimbarone_host_audio)
+# With the reader of a record's file, which the live program and the capture tool share.
+add_library(quimbarone_app STATIC src/app/program.cpp src/app/record_file.cpp)
+target_link_libraries(quimbarone_app PUBLIC quimbarone_demo quimbarone_host_audio
+                      PRIVATE quimbarone_host_virtual)

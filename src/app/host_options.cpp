@@ -118,6 +118,18 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     if (!options.tail.empty()) options.tail += ' ';
     options.tail += arg;
   };
+  // The options that name a file, and where each goes.
+  const std::pair<std::string, std::filesystem::path*> files[] = {
+      {"--record", &options.record},
+      {"--replay", &options.replay},
+      {"--witness", &options.live.witness}};
+  auto fileOption =
+      [&](const std::string& arg) -> const std::pair<std::string, std::filesystem::path*>* {
+    for (const auto& option : files) {
+      if (IsOption(arg, option.first)) return &option;
+    }
+    return nullptr;
+  };
   bool hostsOwn = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -154,16 +166,13 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
         options.error = "bad --look " + name + " (sharp, whole or scanlines)";
         return options;
       }
-    } else if (IsOption(a, "--record") || IsOption(a, "--replay") || IsOption(a, "--witness")) {
-      std::string name = a.substr(0, 8 + (a[2] == 'w' ? 1 : 0));
+    } else if (const auto* option = fileOption(a)) {
       std::string file;
-      if (!TakeValue(args, i, name.size(), file) || file.empty()) {
-        options.error = name + " needs a file name";
+      if (!TakeValue(args, i, option->first.size(), file) || file.empty()) {
+        options.error = option->first + " needs a file name";
         return options;
       }
-      if (name == "--record") options.record = PathOf(file);
-      if (name == "--replay") options.replay = PathOf(file);
-      if (name == "--witness") options.live.witness = PathOf(file);
+      *option->second = PathOf(file);
     } else if (IsOption(a, "--seed")) {
       std::string number;
       if (!TakeValue(args, i, 6, number)) {

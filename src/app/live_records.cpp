@@ -12,18 +12,6 @@
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> LoadRunRecord(const fs::path& file, RunRecord& record) {
-  std::string why;
-  std::optional<std::string> text = ReadSmallFile(file, RecordLimit, why);
-  if (text) {
-    if (std::optional<std::string> fault = ReadRecordText(*text, record)) why = *fault;
-  } else if (why.empty()) {
-    why = "no such file";
-  }
-  if (why.empty()) return std::nullopt;
-  return "cannot replay " + TextOf(file) + ": " + why;
-}
-
 fs::path LastRunFile() {
   fs::path folder = StateFolder();
   return folder.empty() ? fs::path() : folder / "last-run";

@@ -5,10 +5,7 @@
 
 #include "machine/run_record.h"
 
-// The live program's records of its runs: the one --replay reads, and those each run leaves.
-
-// The record in file; what is wrong with it otherwise, in one line.
-std::optional<std::string> LoadRunRecord(const std::filesystem::path& file, RunRecord& record);
+// The live program's records of its runs, those each run leaves.
 
 // Leaves the run's record in the state folder as last-run, replacing the last run's whole, and
 // in file too where one is named. Says on stderr what could not be written; false when file

@@ -4,6 +4,7 @@
 #include "app/host_options.h"
 #include "app/live_records.h"
 #include "app/program.h"
+#include "app/record_file.h"
 #include "host/live/display_probe.h"
 #include "host/live/live_backend.h"
 #include "machine/display.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "app/record_file.h"
 #include "capture/video.h"
-#include "host/virtual/run_record_text.h"
 #include "host/virtual/seed_and_keys.h"
 #include "machine/decimal.h"
 #include "os/files.h"
@@ -196,15 +196,8 @@ Error ParseOptions(const std::vector<std::string>& args, Options& options) {
 }
 
 std::optional<std::string> LoadReplay(Options& options) {
-  std::string why;
-  std::optional<std::string> text = ReadSmallFile(options.replay, RecordLimit, why);
   RunRecord record;
-  if (text) {
-    if (std::optional<std::string> fault = ReadRecordText(*text, record)) why = *fault;
-  } else if (why.empty()) {
-    why = "no such file";
-  }
-  if (!why.empty()) return "cannot replay " + TextOf(options.replay) + ": " + why;
+  if (std::optional<std::string> fault = LoadRunRecord(options.replay, record)) return fault;
   options.run.seed = record.seed;
   for (const RecordedKey& key : record.keys) options.run.keys.emplace(key.tick, key.codes);
   options.run.end = RunEnd{record.lastTick, record.status};
