@@ -134,7 +134,9 @@ std::string CheckWitness(const RunRecord& record, const Replay& replay,
       } else if (line.digest != textAt(line.tick)) {
         faults.Add("text frames", at + ": shows " + Hex(line.digest) + ", the text screen " +
                                       Hex(textAt(line.tick)));
-      } else if (line.digest == digestAt(last)) {
+      } else {
+        // The text screen at a tick past the last: the window got past the run's end, even where
+        // a late look took the rest's newer blink in place of the last frame.
         reached = true;
       }
       continue;
